@@ -1,0 +1,37 @@
+// The program object: every unit's state, owned in one place, on one
+// virtual PC. Each test builds a fresh one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "music/sound_kit.h"
+#include "platform/pc.h"
+#include "platform/runtime.h"
+#include "video/display.h"
+
+namespace demo {
+
+// The main program's own state.
+struct MainState {
+  std::string config_path;        // ConfigPath: the name the search found, or empty
+  uint8_t run_flag = 0;           // RunFlag: 1 once the key wait began, 0 after Esc there
+  uint8_t last_key = 0;           // LastKey
+  music::ModuleHandle music_module = nullptr;
+};
+
+struct Program {
+  explicit Program(platform::Pc& pc_in);
+
+  platform::Pc& pc;
+  platform::Heap heap;
+  platform::Random random;
+  video::Display display;
+  music::SoundKitState sound;
+  MainState main;
+};
+
+// Runs the program from entry to its end and yields the exit status.
+int RunProgram(Program& program);
+
+}  // namespace demo

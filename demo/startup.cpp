@@ -1,0 +1,140 @@
+// Program entry, the title screen and the one orderly end of the program.
+#include "demo/startup.h"
+
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "demo/timeline.h"
+
+namespace demo {
+namespace {
+
+void WriteAt(platform::TextScreen& console, int column, int row, std::string_view text) {
+  console.SetCursor(column - 1, row - 1);  // the console counts from 1
+  console.Write(text);
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Reads keys until Space; Esc, seen on the keyboard port, ends the program.
+void KeyWait(Program& program) {
+  while (true) {
+    program.main.last_key = program.pc.ReadKey().character;
+    if (EscDown(program)) program.main.run_flag = 0;
+    if (program.main.run_flag == 0) Shutdown(program);
+    if (program.main.last_key == ' ') return;
+  }
+}
+
+}  // namespace
+
+Program::Program(platform::Pc& pc_in) : pc(pc_in) { display.pc = &pc; }
+
+std::string FindFileIgnoringCase(std::string_view directory, std::string_view name) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+    const std::string file_name = entry.path().filename().string();
+    if (!SameNameIgnoringCase(file_name, name)) continue;
+    std::error_code kind_error;
+    if (entry.is_directory(kind_error) || kind_error) continue;
+    return file_name;
+  }
+  return {};
+}
+
+void FirstRunSetup(Program& program) {
+  music::SoundSetDefaults(program.sound);
+  const uint16_t result = music::RunSoundSetup(program.sound);
+  video::SetTextMode(program.display);
+  if (result == 1) {
+    music::SaveSoundConfig(program.sound, "SOUND.CFG");
+  } else {
+    program.pc.Text().WriteLine("Sound Configuration NOT saved");
+  }
+}
+
+void ShowTitleScreen(Program& program) {
+  platform::TextScreen& console = program.pc.Text();
+  platform::Pc& pc = program.pc;
+  console.Clear();
+  WriteAt(console, 1, 5, "[ initializing    ]");
+  pc.Delay(300);
+  WriteAt(console, 15, 5, ".");
+  pc.Delay(100);
+  WriteAt(console, 16, 5, ".");
+  pc.Delay(80);
+  WriteAt(console, 17, 5, ".");
+  WriteAt(console, 1, 6, "[ loading module    ]");
+  pc.Delay(10);
+  WriteAt(console, 17, 6, ".");
+  pc.Delay(20);
+  WriteAt(console, 18, 6, ".");
+  pc.Delay(10);
+  WriteAt(console, 19, 6, ".");
+  WriteAt(console, 1, 7, "[ done. hit space to continue (esc to quit) ]");
+}
+
+void StartMusic(Program& program) {
+  music::SoundSetDefaults(program.sound);
+  music::SetUseVirtualDma(program.sound, false);
+  music::LoadSoundConfig(program.sound, "sound.cfg");
+  music::SoundInit(program.sound);
+  video::AllocateFrameBuffer(program.display, program.heap);
+  program.main.music_module = music::LoadModule(program.sound, "vexilune.mod", music::Player::ModPlayer);
+  music::PlayModule(program.sound, program.main.music_module, 0);
+}
+
+void StopMusic(Program& program) {
+  music::StopModule(program.sound, program.main.music_module);
+  music::FreeModule(program.sound, program.main.music_module);
+  program.main.music_module = nullptr;
+  music::SoundClose(program.sound);
+}
+
+void StartGraphics(Program& program) {
+  program.random.seed = program.pc.TimeOfDayHundredths();
+  StartMusic(program);
+  video::SetGraphicsMode(program.display);
+  video::ClearSurface(0, video::Screen(program.display));
+  video::ClearSurface(0, video::FrameBuffer(program.display));
+}
+
+bool EscDown(const Program& program) { return program.pc.LastScanCode() == platform::scan::Esc; }
+
+void Shutdown(Program& program) {
+  video::SetTextMode(program.display);
+  if (program.main.run_flag == 1) {
+    video::ReleaseFrameBuffer(program.display, program.heap);
+    StopMusic(program);
+  }
+  program.pc.Text().WriteLine("brak rules.");
+  throw platform::ProgramExit{0};
+}
+
+int RunProgram(Program& program) {
+  try {
+    music::SoundKitStartup(program.sound, program.pc);
+    video::BuildRowOffsets(program.display);
+    program.main.config_path = FindFileIgnoringCase(".", "sound.cfg");
+    if (program.main.config_path.empty()) FirstRunSetup(program);
+    ShowTitleScreen(program);
+    program.main.run_flag = 1;
+    KeyWait(program);
+    StartGraphics(program);
+    RunTimeline(program);
+  } catch (const platform::ProgramExit& exit) {
+    return exit.code;
+  }
+  return 0;
+}
+
+}  // namespace demo

@@ -1,0 +1,77 @@
+// The sound kit: device table, sound configuration, module loading and
+// playback, play status and the error exit. Every failure inside the kit ends
+// the program through SoundErrorExit; no operation returns a failure.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "platform/pc.h"
+#include "platform/runtime.h"
+
+namespace music {
+
+// The seven settings of SOUND.CFG, in file order.
+struct SoundConfig {
+  int16_t device_number = -1;
+  int16_t card_type = -1;
+  int16_t io_port = -1;
+  int16_t irq_number = -1;
+  int16_t dma_channel = -1;
+  uint16_t mixing_rate = 44100;
+  uint16_t output_mode = 0;
+  bool operator==(const SoundConfig&) const = default;
+};
+
+// The player's status record, fields in the kit's order.
+struct PlayInfo {
+  uint16_t channel_count = 0;
+  uint16_t row_started = 0;
+  uint16_t speed = 6;
+  uint16_t tempo = 125;
+  uint16_t song_position = 0;
+  uint16_t pattern_number = 0;
+  uint16_t song_row = 0;
+  uint16_t loop_count = 0;
+  const void* channel_info = nullptr;
+};
+
+enum class Player : uint8_t { ModPlayer };
+
+struct Module;  // a loaded module
+using ModuleHandle = Module*;
+
+struct SoundKit;  // the kit's state, defined with its implementation
+
+// The kit's state lives behind this owner so that every program object (and
+// every test) starts from a fresh kit.
+struct SoundKitState {
+  SoundKitState();
+  ~SoundKitState();
+  std::unique_ptr<SoundKit> kit;
+};
+
+// Start-up: defaults and the device table; the kit talks to `pc`.
+void SoundKitStartup(SoundKitState& state, platform::Pc& pc);
+
+void SoundSetDefaults(SoundKitState& state);
+void SetUseVirtualDma(SoundKitState& state, bool on);
+SoundConfig& CurrentSoundConfig(SoundKitState& state);
+void LoadSoundConfig(SoundKitState& state, std::string_view file_name);
+void SaveSoundConfig(SoundKitState& state, std::string_view file_name);
+void SoundInit(SoundKitState& state);
+ModuleHandle LoadModule(SoundKitState& state, std::string_view file_name, Player player);
+void PlayModule(SoundKitState& state, ModuleHandle module, uint16_t position);
+void StopModule(SoundKitState& state, ModuleHandle module);
+void FreeModule(SoundKitState& state, ModuleHandle module);
+void SoundClose(SoundKitState& state);
+// Refreshes the kit's PlayInfo from what is heard now and points `info` at it.
+int GetPlayInfo(SoundKitState& state, const PlayInfo*& info);
+[[noreturn]] void SoundErrorExit(SoundKitState& state, uint16_t code);
+
+// The first-run setup screen; 1 when every question asked was answered.
+uint16_t RunSoundSetup(SoundKitState& state);
+
+}  // namespace music

@@ -1,0 +1,87 @@
+// The hardware behaviour of the virtual PC, shared by all backends.
+#include "platform/pc.h"
+
+#include "platform/charset.h"
+#include "platform/music_host.h"
+
+namespace platform {
+
+Pc::Pc() = default;
+Pc::~Pc() = default;
+
+void Pc::SetGraphicsMode() {
+  mode_ = VideoMode::Graphics;
+  display_memory_.fill(0);
+  // The adapter's default palette: only entry 255 (black) is ever seen
+  // before the first palette load, so the rest is a plain grey ramp.
+  for (int i = 0; i < kPaletteEntries; ++i) {
+    const auto level = static_cast<uint8_t>(i < 255 ? (i * 63) / 254 : 0);
+    palette_[i] = Rgb6{level, level, level};
+  }
+}
+
+void Pc::SetTextMode() {
+  mode_ = VideoMode::Text;
+  text_.Clear();
+}
+
+void Pc::WritePalette(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
+  palette_[index] = Rgb6{static_cast<uint8_t>(red & 63), static_cast<uint8_t>(green & 63),
+                         static_cast<uint8_t>(blue & 63)};
+}
+
+void Pc::WaitVerticalRetrace() {
+  SleepUntilNextRetrace();
+  PumpEvents(false);
+  ScanOut();
+}
+
+std::span<const uint8_t> Pc::RomFont8x8() const { return CharSet8x8(); }
+std::span<const uint8_t> Pc::RomFont8x16() const { return CharSet8x16(); }
+
+bool Pc::KeyAvailable() {
+  if (key_queue_.empty()) PumpEvents(true);
+  return !key_queue_.empty();
+}
+
+TypedKey Pc::ReadKey() {
+  while (key_queue_.empty()) {
+    if (quit_requested_) return TypedKey{27, scan::Esc};
+    PumpEvents(true);
+    if (key_queue_.empty()) WaitForEvents();
+  }
+  const TypedKey key = key_queue_.front();
+  key_queue_.erase(key_queue_.begin());
+  return key;
+}
+
+void Pc::Delay(uint32_t delay_ms) { SleepFor(delay_ms); }
+
+void Pc::KeyEvent(uint8_t scan_code, const TypedKey* typed) {
+  last_scan_code_ = scan_code;
+  // The BIOS buffer holds 15 keys; further presses are dropped.
+  if (typed != nullptr && key_queue_.size() < 15) key_queue_.push_back(*typed);
+}
+
+void Pc::RequestQuit() {
+  quit_requested_ = true;
+  last_scan_code_ = scan::Esc;
+}
+
+void Pc::SetMusicHost(std::unique_ptr<MusicHost> host) { music_ = std::move(host); }
+
+std::vector<std::string> Pc::TextLinesUtf8() const {
+  std::vector<std::string> lines;
+  for (int row = 0; row < kTextRows; ++row) {
+    std::string line;
+    for (int column = 0; column < kTextColumns; ++column) {
+      AppendCp437AsUtf8(text_.Cell(column, row).character, line);
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    lines.push_back(std::move(line));
+  }
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+}  // namespace platform

@@ -1,0 +1,152 @@
+// The virtual PC the intro runs on: a VGA (mode 13h and text mode 3), the
+// keyboard controller and BIOS key buffer, the text console, the clock and
+// the sound output. Backends (SDL window, headless) supply time and events;
+// the hardware behaviour itself lives here, once.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/text_screen.h"
+
+namespace platform {
+
+inline constexpr int kScreenWidth = 320;
+inline constexpr int kScreenHeight = 200;
+inline constexpr int kScreenBytes = kScreenWidth * kScreenHeight;
+inline constexpr int kPaletteEntries = 256;
+
+// 25.175 MHz dot clock / (800 dots × 449 lines): the refresh of mode 13h.
+inline constexpr double kRetraceHz = 25'175'000.0 / (800.0 * 449.0);
+
+enum class VideoMode : uint8_t { Text, Graphics };
+
+struct Rgb6 {
+  uint8_t red = 0;
+  uint8_t green = 0;
+  uint8_t blue = 0;
+  bool operator==(const Rgb6&) const = default;
+};
+
+// A key as the BIOS keyboard buffer holds it: the character (0 for an
+// extended key such as an arrow) and the set-1 scan code of the press.
+struct TypedKey {
+  uint8_t character = 0;
+  uint8_t scan_code = 0;
+  bool operator==(const TypedKey&) const = default;
+};
+
+// Set-1 scan codes of the keys the intro looks at. A release is the press
+// code with bit 7 set (Esc: press 0x01, release 0x81).
+namespace scan {
+inline constexpr uint8_t Esc = 0x01;
+inline constexpr uint8_t Backspace = 0x0E;
+inline constexpr uint8_t Enter = 0x1C;
+inline constexpr uint8_t Space = 0x39;
+inline constexpr uint8_t Up = 0x48;
+inline constexpr uint8_t Left = 0x4B;
+inline constexpr uint8_t Right = 0x4D;
+inline constexpr uint8_t Down = 0x50;
+inline constexpr uint8_t ReleaseBit = 0x80;
+}  // namespace scan
+
+class MusicHost;
+
+class Pc {
+ public:
+  Pc();
+  virtual ~Pc();
+  Pc(const Pc&) = delete;
+  Pc& operator=(const Pc&) = delete;
+
+  // --- Display adapter -----------------------------------------------------
+  // Mode 13h: display memory cleared, the default palette loaded (entry 255
+  // black). Text mode 3: the 80×25 screen cleared, the cursor home.
+  void SetGraphicsMode();
+  void SetTextMode();
+  VideoMode Mode() const { return mode_; }
+  std::span<uint8_t, kScreenBytes> DisplayMemory() { return display_memory_; }
+  std::span<const uint8_t, kScreenBytes> DisplayMemory() const { return display_memory_; }
+
+  // The DAC: 6-bit components; a value above 63 keeps its low six bits.
+  void WritePalette(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
+  Rgb6 ReadPalette(uint8_t index) const { return palette_[index]; }
+  const std::array<Rgb6, kPaletteEntries>& Palette() const { return palette_; }
+
+  // Returns when a vertical retrace has just begun; the display memory is
+  // scanned out through the palette at that moment. Two calls in a row are
+  // one refresh apart.
+  void WaitVerticalRetrace();
+
+  // The two character sets of the adapter's ROM (8×8 and 8×16, code page 437).
+  std::span<const uint8_t> RomFont8x8() const;
+  std::span<const uint8_t> RomFont8x16() const;
+
+  // --- Keyboard --------------------------------------------------------------
+  // The controller's data port: the scan code of the most recent key event.
+  // Reading it never waits and consumes nothing.
+  uint8_t LastScanCode() const { return last_scan_code_; }
+  // Pumps pending events, then tells whether a typed key is waiting.
+  bool KeyAvailable();
+  // Waits for a typed key and takes it. Like the BIOS, it returns as soon as
+  // a key press has put a key in the buffer, before later events (that key's
+  // release) are looked at.
+  TypedKey ReadKey();
+
+  // --- Console and time ------------------------------------------------------
+  TextScreen& Text() { return text_; }
+  const TextScreen& Text() const { return text_; }
+  void Delay(uint32_t delay_ms);
+  // Microseconds on a monotonic clock (virtual time in the headless backend).
+  virtual uint64_t ClockMicros() const = 0;
+  // Hundredths of a second since midnight, as DOS reports the time of day.
+  virtual uint32_t TimeOfDayHundredths() const = 0;
+
+  // --- Sound -------------------------------------------------------------------
+  MusicHost& Music() { return *music_; }
+
+  // The lines still on the text screen, trailing blanks removed, up to the
+  // last line that holds anything; written to standard output at the end.
+  std::vector<std::string> TextLinesUtf8() const;
+
+ protected:
+  // Backend hooks. PumpEvents feeds KeyEvent(); with stop_after_key it stops
+  // as soon as a typed key has been queued, leaving later events pending.
+  virtual void PumpEvents(bool stop_after_key) = 0;
+  // Sleeps until the next retrace begins (virtual time: jumps there).
+  virtual void SleepUntilNextRetrace() = 0;
+  // Sleeps for about delay_ms, pumping events; scans out retraces passed on
+  // the way where the backend shows a picture.
+  virtual void SleepFor(uint32_t delay_ms) = 0;
+  // Waits (pumping) until some event may have arrived, for ReadKey.
+  virtual void WaitForEvents() = 0;
+  // Shows the current display state (mode, memory, palette, text) once.
+  virtual void ScanOut() = 0;
+
+  // A key event from the backend: the set-1 scan code (release bit included)
+  // and, for a press that types something, the typed key.
+  void KeyEvent(uint8_t scan_code, const TypedKey* typed);
+  // The window was closed or the process was asked to end: from now on Esc
+  // is held and every key read yields Esc.
+  void RequestQuit();
+  bool QuitRequested() const { return quit_requested_; }
+  bool TypedKeyQueued() const { return !key_queue_.empty(); }
+
+  void SetMusicHost(std::unique_ptr<MusicHost> host);
+
+ private:
+  VideoMode mode_ = VideoMode::Text;
+  std::array<uint8_t, kScreenBytes> display_memory_{};
+  std::array<Rgb6, kPaletteEntries> palette_{};
+  uint8_t last_scan_code_ = 0;
+  std::vector<TypedKey> key_queue_;
+  bool quit_requested_ = false;
+  TextScreen text_;
+  std::unique_ptr<MusicHost> music_;
+};
+
+}  // namespace platform

@@ -1,0 +1,62 @@
+// Shared helpers for tests that run the program on the headless PC.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+// A fresh directory that the test runs in, removed afterwards.
+class ScratchDirectory {
+ public:
+  ScratchDirectory() {
+    char pattern[] = "/tmp/vexilune-test-XXXXXX";
+    path_ = mkdtemp(pattern);
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+  }
+  ~ScratchDirectory() {
+    std::filesystem::current_path(previous_);
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+};
+
+inline void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// SOUND.CFG holding the "No Sound" device: 4, 1, -1, -1, -1, 44100, 0.
+inline std::vector<uint8_t> NoSoundConfig() {
+  return {4, 0, 1, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x44, 0xAC, 0, 0};
+}
+
+// The committed data files the program reads from its directory.
+inline void CopyDataFiles(const std::filesystem::path& to) {
+  const std::filesystem::path assets = std::filesystem::path(VEXILUNE_SOURCE_DIR) / "assets";
+  for (const char* name : {"vexilune.mod", "vexilune.fnt"}) {
+    std::error_code ignored;
+    std::filesystem::copy_file(assets / name, to / name, std::filesystem::copy_options::overwrite_existing,
+                               ignored);
+  }
+}
+
+}  // namespace test_support

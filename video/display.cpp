@@ -1,0 +1,56 @@
+// Display surface, frame buffer, palette access and frame pacing.
+#include "video/display.h"
+
+#include <algorithm>
+
+namespace video {
+
+Surface FrameBuffer(Display& display) { return Surface(display.frame_buffer, kSurfaceBytes); }
+
+Surface Screen(Display& display) { return display.pc->DisplayMemory(); }
+
+void BuildRowOffsets(Display& display) {
+  for (int y = 0; y < kRows; ++y) display.row_offsets[y] = static_cast<uint16_t>(y * kColumns);
+}
+
+void AllocateFrameBuffer(Display& display, platform::Heap& heap) {
+  display.frame_buffer = platform::HeapAllocate(heap, kSurfaceBytes);
+}
+
+void ReleaseFrameBuffer(Display& display, platform::Heap& heap) {
+  platform::HeapRelease(heap, display.frame_buffer, kSurfaceBytes);
+  display.frame_buffer = nullptr;
+}
+
+void SetGraphicsMode(Display& display) { display.pc->SetGraphicsMode(); }
+
+void SetTextMode(Display& display) { display.pc->SetTextMode(); }
+
+void ClearSurface(uint8_t colour, Surface target) { std::fill(target.begin(), target.end(), colour); }
+
+void PlotPixel(const Display& display, int16_t x, int16_t y, uint8_t colour, Surface target) {
+  // The row table has rows 0..199 only; the sum wraps at 16 bits, so x = -1
+  // on row 0 is offset 65535, off the surface.
+  if (y < 0 || y >= kRows) return;
+  WriteSurfaceByte(target, static_cast<uint16_t>(display.row_offsets[y] + x), colour);
+}
+
+void CopySurface(Surface source, Surface destination) {
+  std::copy(source.begin(), source.end(), destination.begin());
+}
+
+platform::Rgb6 ReadPaletteEntry(Display& display, uint8_t index) { return display.pc->ReadPalette(index); }
+
+void WritePaletteEntry(Display& display, uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
+  display.pc->WritePalette(index, red, green, blue);
+}
+
+void WaitVerticalRetrace(Display& display) { display.pc->WaitVerticalRetrace(); }
+
+void PresentFrame(Display& display) {
+  WaitVerticalRetrace(display);
+  CopySurface(FrameBuffer(display), Screen(display));
+  ClearSurface(0, FrameBuffer(display));
+}
+
+}  // namespace video

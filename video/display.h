@@ -1,0 +1,54 @@
+// The 320×200 display: surfaces, the frame buffer every frame is composed
+// in, the palette ports and frame pacing by the vertical retrace.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "platform/pc.h"
+#include "platform/runtime.h"
+
+namespace video {
+
+inline constexpr int kSurfaceBytes = platform::kScreenBytes;
+inline constexpr int kRows = platform::kScreenHeight;
+inline constexpr int kColumns = platform::kScreenWidth;
+
+// 320×200 bytes, row-major, addressed by 16-bit offsets.
+using Surface = std::span<uint8_t, kSurfaceBytes>;
+using RowOffsets = std::array<uint16_t, kRows>;
+
+struct Display {
+  platform::Pc* pc = nullptr;
+  RowOffsets row_offsets{};
+  uint8_t* frame_buffer = nullptr;  // heap block, present between allocate and release
+};
+
+Surface FrameBuffer(Display& display);
+Surface Screen(Display& display);
+
+void BuildRowOffsets(Display& display);
+void AllocateFrameBuffer(Display& display, platform::Heap& heap);
+void ReleaseFrameBuffer(Display& display, platform::Heap& heap);
+
+void SetGraphicsMode(Display& display);
+void SetTextMode(Display& display);
+
+void ClearSurface(uint8_t colour, Surface target);
+void PlotPixel(const Display& display, int16_t x, int16_t y, uint8_t colour, Surface target);
+void CopySurface(Surface source, Surface destination);
+
+// The byte at a 16-bit offset, dropped when it lies at 64000 or beyond.
+inline void WriteSurfaceByte(Surface target, uint16_t offset, uint8_t colour) {
+  if (offset < kSurfaceBytes) target[offset] = colour;
+}
+
+platform::Rgb6 ReadPaletteEntry(Display& display, uint8_t index);
+void WritePaletteEntry(Display& display, uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
+
+void WaitVerticalRetrace(Display& display);
+// Retrace wait, copy of the frame buffer to the screen, clear of the buffer.
+void PresentFrame(Display& display);
+
+}  // namespace video
