@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+#include "music/devices.h"
 #include "platform/pc.h"
 #include "platform/runtime.h"
 
@@ -43,14 +44,22 @@ enum class Player : uint8_t { ModPlayer };
 struct Module;  // a loaded module
 using ModuleHandle = Module*;
 
-struct SoundKit;  // the kit's state, defined with its implementation
+// A device's current card model, port, IRQ and DMA (detection changes them).
+struct DeviceState {
+  int16_t card_type = 1;
+  int16_t io_port = -1;
+  int16_t irq_number = -1;
+  int16_t dma_channel = -1;
+};
 
-// The kit's state lives behind this owner so that every program object (and
-// every test) starts from a fresh kit.
+// The kit's state. A fresh one per program object (and per test).
 struct SoundKitState {
-  SoundKitState();
-  ~SoundKitState();
-  std::unique_ptr<SoundKit> kit;
+  platform::Pc* pc = nullptr;
+  SoundConfig config;
+  bool use_virtual_dma = true;
+  std::array<DeviceState, kDeviceCount> devices{};
+  int current_device = -1;
+  PlayInfo play_info;
 };
 
 // Start-up: defaults and the device table; the kit talks to `pc`.
@@ -67,6 +76,9 @@ void PlayModule(SoundKitState& state, ModuleHandle module, uint16_t position);
 void StopModule(SoundKitState& state, ModuleHandle module);
 void FreeModule(SoundKitState& state, ModuleHandle module);
 void SoundClose(SoundKitState& state);
+// Tries the devices in table order; the first present becomes current and
+// its index goes to DeviceNumber. Yields 0 or the kit's error code.
+uint16_t DetectSoundDevice(SoundKitState& state);
 // Refreshes the kit's PlayInfo from what is heard now and points `info` at it.
 int GetPlayInfo(SoundKitState& state, const PlayInfo*& info);
 [[noreturn]] void SoundErrorExit(SoundKitState& state, uint16_t code);
