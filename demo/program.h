@@ -8,6 +8,8 @@
 #include "music/sound_kit.h"
 #include "platform/pc.h"
 #include "platform/runtime.h"
+#include "text/shake_text.h"
+#include "text/text_unit.h"
 #include "video/display.h"
 
 namespace demo {
@@ -27,6 +29,8 @@ struct Program {
   platform::Heap heap;
   platform::Random random;
   video::Display display;
+  text::TextUnit text;
+  text::Shaker shaker;
   music::SoundKitState sound;
   MainState main;
 };

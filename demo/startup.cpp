@@ -103,6 +103,7 @@ void StopMusic(Program& program) {
 void StartGraphics(Program& program) {
   program.random.seed = program.pc.TimeOfDayHundredths();
   StartMusic(program);
+  text::LoadFileFont(program.text, program.heap, "vexilune.fnt");  // the show runs without it
   video::SetGraphicsMode(program.display);
   video::ClearSurface(0, video::Screen(program.display));
   video::ClearSurface(0, video::FrameBuffer(program.display));
@@ -114,6 +115,7 @@ void Shutdown(Program& program) {
   video::SetTextMode(program.display);
   if (program.main.run_flag == 1) {
     video::ReleaseFrameBuffer(program.display, program.heap);
+    text::ReleaseFileFont(program.text, program.heap);
     StopMusic(program);
   }
   program.pc.Text().WriteLine("brak rules.");
@@ -123,6 +125,7 @@ void Shutdown(Program& program) {
 int RunProgram(Program& program) {
   try {
     music::SoundKitStartup(program.sound, program.pc);
+    text::TextInit(program.text, program.pc);
     video::BuildRowOffsets(program.display);
     program.main.config_path = FindFileIgnoringCase(".", "sound.cfg");
     if (program.main.config_path.empty()) FirstRunSetup(program);
