@@ -1,0 +1,158 @@
+// Acid bass, pads, leads and the stab.
+#include "tones.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+namespace composer {
+
+namespace {
+
+constexpr int kOversample = 4;
+constexpr double kFastRate = kToneRate * kOversample;
+
+struct Voice {
+  uint64_t cycles_per_loop;
+  double gain;
+};
+
+double Butterworth2(double hz, double cutoff_hz) {
+  const double r = hz / cutoff_hz;
+  return 1.0 / std::sqrt(1.0 + r * r * r * r);
+}
+
+// Sums the harmonics of every voice from one sine table one loop long, so
+// the loop is exactly periodic and its seam cannot click.
+LoopedTone RenderPeriodic(const std::vector<Voice>& voices, std::size_t loop_length, Wave wave,
+                          double cutoff_hz, double attack_s) {
+  Signal table(loop_length);
+  for (std::size_t i = 0; i < loop_length; ++i) {
+    table[i] = std::sin(2.0 * kPi * static_cast<double>(i) / static_cast<double>(loop_length));
+  }
+  const auto attack = static_cast<std::size_t>(attack_s * kToneRate);
+  Signal s(attack + 2 * loop_length, 0.0);
+  Noise phases{0x9ad5u};
+  const double loop_s = static_cast<double>(loop_length) / kToneRate;
+  for (const Voice& v : voices) {
+    for (uint64_t h = 1;; ++h) {
+      const double hz = static_cast<double>(v.cycles_per_loop * h) / loop_s;
+      if (hz > 0.45 * kToneRate) break;
+      const double odd_only = (wave == Wave::kSquare && h % 2 == 0) ? 0.0 : 1.0;
+      const double gain = v.gain * odd_only * Butterworth2(hz, cutoff_hz) / static_cast<double>(h);
+      const auto offset = static_cast<uint64_t>((phases.Next() + 1.0) * 0.5 * static_cast<double>(loop_length));
+      if (gain < 1e-4) continue;
+      const uint64_t step = (v.cycles_per_loop * h) % loop_length;
+      uint64_t index = offset % loop_length;
+      for (double& out : s) {
+        out += gain * table[index];
+        index += step;
+        if (index >= loop_length) index -= loop_length;
+      }
+    }
+  }
+  for (std::size_t i = 0; i < attack; ++i) {
+    s[i] *= 0.5 - 0.5 * std::cos(kPi * static_cast<double>(i) / static_cast<double>(attack));
+  }
+  Normalise(s);
+  // Start the loop on an even sample at an upward zero crossing.
+  std::size_t start = attack + (attack % 2);
+  for (std::size_t i = start; i + 2 < attack + loop_length; i += 2) {
+    if (s[i] <= 0.0 && s[i + 2] > 0.0) {
+      start = std::abs(s[i]) < std::abs(s[i + 2]) ? i : i + 2;
+      break;
+    }
+  }
+  s.resize(start + loop_length);
+  return {s, start, loop_length};
+}
+
+uint64_t CyclesIn(double hz, std::size_t loop_length) {
+  return static_cast<uint64_t>(std::llround(hz * static_cast<double>(loop_length) / kToneRate));
+}
+
+}  // namespace
+
+Signal RenderAcid(Wave wave, int cutoff_step) {
+  constexpr std::array kBase_hz{170.0, 260.0, 400.0, 620.0, 950.0, 1450.0};
+  constexpr double kNote_hz = 110.0;
+  constexpr double kLength_s = 0.5;
+  const double base_hz = kBase_hz[static_cast<std::size_t>(cutoff_step)];
+  const double resonance = wave == Wave::kSquare ? 3.5 : 3.3;
+  Signal s(static_cast<std::size_t>(kLength_s * kFastRate));
+  Ladder ladder;
+  Biquad low_cut = HighPass(55.0, 0.7, kFastRate);
+  const double step = kNote_hz / kFastRate;
+  double phase = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const double t = static_cast<double>(i) / kFastRate;
+    const double osc = wave == Wave::kSaw ? SawAt(phase, step) : 0.8 * SquareAt(phase, step);
+    phase = std::fmod(phase + step, 1.0);
+    const double cutoff = base_hz * (1.0 + 3.5 * std::exp(-t / 0.11));
+    const double amp = t < 0.15 ? 1.0 : Decay(t - 0.15, 0.33);
+    s[i] = low_cut.Step(ladder.Step(osc, cutoff, resonance, kFastRate)) * amp;
+  }
+  s = Resample(s, kFastRate, kToneRate);
+  RemoveDc(s, kToneRate);
+  FadeEdges(s, kToneRate, 0.002, 0.02);
+  Normalise(s);
+  return s;
+}
+
+LoopedTone RenderPad(const std::vector<double>& notes_hz, double cutoff_hz) {
+  const auto loop_length = static_cast<std::size_t>(2.0 * kToneRate) & ~std::size_t{1};
+  std::vector<Voice> voices;
+  for (double hz : notes_hz) {
+    const uint64_t centre = CyclesIn(hz, loop_length);
+    const auto spread = std::max<uint64_t>(1, CyclesIn(hz * 0.0035, loop_length));
+    voices.push_back({centre - spread, 0.8});
+    voices.push_back({centre, 1.0});
+    voices.push_back({centre + spread, 0.8});
+  }
+  return RenderPeriodic(voices, loop_length, Wave::kSaw, cutoff_hz, 0.3);
+}
+
+LoopedTone RenderSquareLead() {
+  const auto loop_length = static_cast<std::size_t>(kToneRate) & ~std::size_t{1};
+  return RenderPeriodic({{CyclesIn(440.0, loop_length), 1.0}}, loop_length, Wave::kSquare, 3500.0,
+                        0.004);
+}
+
+LoopedTone RenderSawLead() {
+  const auto loop_length = static_cast<std::size_t>(kToneRate) & ~std::size_t{1};
+  const uint64_t centre = CyclesIn(440.0, loop_length);
+  return RenderPeriodic({{centre - 2, 0.7}, {centre, 1.0}, {centre + 2, 0.7}, {centre / 2, 0.5}},
+                        loop_length, Wave::kSaw, 4200.0, 0.006);
+}
+
+Signal RenderStab() {
+  constexpr std::array kNotes_hz{220.0, 329.63, 440.0};
+  constexpr std::array kDetune{0.994, 1.006};
+  constexpr double kLength_s = 0.5;
+  Signal s(static_cast<std::size_t>(kLength_s * kFastRate));
+  std::array<double, kNotes_hz.size() * kDetune.size()> phases{};
+  Ladder ladder;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const double t = static_cast<double>(i) / kFastRate;
+    double osc = 0;
+    std::size_t p = 0;
+    for (double hz : kNotes_hz) {
+      for (double d : kDetune) {
+        const double step = hz * d / kFastRate;
+        osc += SawAt(phases[p], step);
+        phases[p] = std::fmod(phases[p] + step, 1.0);
+        ++p;
+      }
+    }
+    const double cutoff = 500.0 + 4200.0 * std::exp(-t / 0.07);
+    s[i] = ladder.Step(0.25 * osc, cutoff, 1.6, kFastRate) * Decay(t, 0.45);
+  }
+  s = Resample(s, kFastRate, kToneRate);
+  RemoveDc(s, kToneRate);
+  FadeEdges(s, kToneRate, 0.001, 0.03);
+  Normalise(s);
+  return s;
+}
+
+}  // namespace composer

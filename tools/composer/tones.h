@@ -1,0 +1,30 @@
+// Tuned sounds, rendered so that note A-2 sounds the pitch named below.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "synth.h"
+
+namespace composer {
+
+struct LoopedTone {
+  Signal signal;
+  std::size_t loop_start = 0;
+  std::size_t loop_length = 0;
+};
+
+enum class Wave { kSaw, kSquare };
+
+// A 303-style note on A2: oscillator through the resonant low-pass with a
+// decaying filter envelope; cutoff_step 0 (closed) to 5 (open).
+Signal RenderAcid(Wave wave, int cutoff_step);
+// A looped chord pad; notes in Hz, each as three detuned saws.
+LoopedTone RenderPad(const std::vector<double>& notes_hz, double cutoff_hz);
+// Looped leads on A4: a plain square and a detuned saw.
+LoopedTone RenderSquareLead();
+LoopedTone RenderSawLead();
+// A power-chord stab on A3 with a falling filter.
+Signal RenderStab();
+
+}  // namespace composer
