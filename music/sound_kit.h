@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "music/devices.h"
 #include "platform/pc.h"
@@ -41,7 +42,11 @@ struct PlayInfo {
 
 enum class Player : uint8_t { ModPlayer };
 
-struct Module;  // a loaded module
+// A loaded module: its bytes as read, checked against its header.
+struct Module {
+  std::vector<uint8_t> bytes;
+  uint16_t channel_count = 0;
+};
 using ModuleHandle = Module*;
 
 // A device's current card model, port, IRQ and DMA (detection changes them).
@@ -60,6 +65,13 @@ struct SoundKitState {
   std::array<DeviceState, kDeviceCount> devices{};
   int current_device = -1;
   PlayInfo play_info;
+  // What the kit has started, in order; SoundClose undoes it backwards.
+  bool output_open = false;
+  bool module_loaded = false;
+  bool playing = false;
+  std::unique_ptr<Module> module;
+  uint32_t mixing_rate_hz = 0;       // as the device obtained it
+  uint32_t rows_started_seen = 0;    // for PlayInfo's RowStarted
 };
 
 // Start-up: defaults and the device table; the kit talks to `pc`.
@@ -76,6 +88,8 @@ void PlayModule(SoundKitState& state, ModuleHandle module, uint16_t position);
 void StopModule(SoundKitState& state, ModuleHandle module);
 void FreeModule(SoundKitState& state, ModuleHandle module);
 void SoundClose(SoundKitState& state);
+// SoundClose's steps; yields 0 or the code of a step that failed.
+uint16_t CloseSoundKit(SoundKitState& state);
 // Tries the devices in table order; the first present becomes current and
 // its index goes to DeviceNumber. Yields 0 or the kit's error code.
 uint16_t DetectSoundDevice(SoundKitState& state);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -12,10 +13,18 @@ namespace platform {
 
 class Pc;
 
+// The player's mixing range; rates outside it are clamped by the caller.
+inline constexpr uint32_t kMinMixingRateHz = 4000;
+inline constexpr uint32_t kMaxMixingRateHz = 49170;
+// Frames per audio device buffer (the device callback's size).
+inline constexpr uint32_t kDeviceBufferFrames = 512;
+
 struct OutputRequest {
   uint32_t rate_hz = 44100;
   bool stereo = true;
   bool sixteen_bit = true;
+  // No output device: the module advances on a timer at its own pace.
+  bool silent = false;
 };
 
 struct OutputInfo {
@@ -23,6 +32,9 @@ struct OutputInfo {
   bool stereo = true;
   bool sixteen_bit = true;
   uint32_t buffer_frames = 0;
+  // Frames between a sample leaving the callback and reaching the speaker.
+  uint32_t latency_frames = 0;
+  uint32_t BytesPerFrame() const { return (stereo ? 2u : 1u) * (sixteen_bit ? 2u : 1u); }
 };
 
 // The player's place in the song as heard at this moment; every field comes
@@ -33,24 +45,37 @@ struct PlayStatus {
   uint16_t row = 0;
   uint16_t speed = 6;
   uint16_t tempo = 125;
-  uint16_t loop_count = 0;
+  uint16_t loop_count = 0;    // returns to an earlier position, modulo 256
   uint32_t rows_started = 0;  // rows begun so far, for "a row began since"
+  bool operator==(const PlayStatus&) const = default;
 };
 
+// Receives every block of audio as it is rendered (signed samples in the
+// output format, interleaved), for a capture of the show.
+using AudioSink = std::function<void(std::span<const uint8_t> bytes, const OutputInfo& format)>;
+
+// The calls come in the kit's order: OpenOutput, LoadModule, Play, then
+// Status at will, Stop, ReleaseModule, CloseOutput. All from one thread.
 class MusicHost {
  public:
   virtual ~MusicHost() = default;
   // Whether a real audio device can be opened now.
   virtual bool OutputAvailable() = 0;
+  // Opens the output (paused); the device may change the rate, `info` says
+  // what was obtained. False (with a reason) when no device can be opened.
+  virtual bool OpenOutput(const OutputRequest& request, OutputInfo& info, std::string& error) = 0;
   // Hands the module's bytes to the player; false (with a reason) when the
   // player cannot read them.
   virtual bool LoadModule(std::span<const uint8_t> bytes, std::string& error) = 0;
-  // Starts the module at position 0, row 0. silent: no output device, the
-  // module advances on a timer at its own pace.
-  virtual bool Start(const OutputRequest& request, bool silent, OutputInfo& info) = 0;
+  // Starts the loaded module at `position`, row 0, on the open output.
+  virtual bool Play(uint16_t position) = 0;
   virtual PlayStatus Status() = 0;
   virtual void Stop() = 0;
   virtual void ReleaseModule() = 0;
+  virtual void CloseOutput() = 0;
+  // The audio device went away: the music goes on silently on the timer.
+  virtual void OutputLost() {}
+  virtual void SetAudioSink(AudioSink sink) { (void)sink; }
 };
 
 std::unique_ptr<MusicHost> MakeHeadlessMusicHost(const Pc& clock);

@@ -1,0 +1,95 @@
+// Reading vexilune.mod: the file by its case-blind name, the signature and
+// length checks, then the bytes go to the player.
+#include "music/module_loader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <new>
+
+#include "music/error_messages.h"
+#include "music/sound_config.h"
+#include "music/sound_kit.h"
+#include "platform/music_host.h"
+
+namespace music {
+namespace {
+
+constexpr size_t kSampleHeaderStart = 20;
+constexpr size_t kSampleHeaderBytes = 30;
+constexpr int kSampleCount = 31;
+constexpr size_t kSongLengthOffset = 950;
+constexpr size_t kOrderTableOffset = 952;
+constexpr int kOrderTableEntries = 128;
+constexpr size_t kPatternRows = 64;
+constexpr size_t kCellBytes = 4;
+
+int Digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : -1; }
+
+uint16_t BigEndianWord(std::span<const uint8_t> bytes, size_t at) {
+  return static_cast<uint16_t>(bytes[at] << 8 | bytes[at + 1]);
+}
+
+}  // namespace
+
+int ChannelsFromSignature(std::string_view s) {
+  if (s.size() != 4) return 0;
+  if (s == "M.K." || s == "M!K!" || s == "FLT4") return 4;
+  if (s == "OCTA") return 8;
+  int n = 0;
+  if (Digit(s[0]) >= 0 && s.substr(1) == "CHN") {
+    n = Digit(s[0]);
+  } else if (Digit(s[0]) >= 0 && Digit(s[1]) >= 0 && s.substr(2) == "CH") {
+    n = Digit(s[0]) * 10 + Digit(s[1]);
+  } else if (s.substr(0, 3) == "TDZ" && Digit(s[3]) >= 0) {
+    n = Digit(s[3]);
+  }
+  return n >= 1 && n <= kMaxModuleChannels ? n : 0;
+}
+
+uint16_t CheckModuleBytes(std::span<const uint8_t> bytes, uint16_t& channel_count) {
+  if (bytes.size() < kModuleHeaderBytes) return kErrorEndOfFile;
+  const std::string_view signature(reinterpret_cast<const char*>(bytes.data() + kSignatureOffset), 4);
+  const int channels = ChannelsFromSignature(signature);
+  if (channels == 0) return kErrorInvalidModule;
+  const uint8_t song_length = bytes[kSongLengthOffset];
+  if (song_length == 0 || song_length > kOrderTableEntries) return kErrorInvalidModule;
+  // The pattern count is the highest pattern in the whole order table, as
+  // ProTracker reckons it, not just in the part the song uses.
+  const auto orders = bytes.subspan(kOrderTableOffset, kOrderTableEntries);
+  const size_t patterns = size_t{*std::max_element(orders.begin(), orders.end())} + 1;
+  size_t expected = kModuleHeaderBytes + patterns * kPatternRows * kCellBytes * static_cast<size_t>(channels);
+  for (int i = 0; i < kSampleCount; ++i) {
+    expected += size_t{BigEndianWord(bytes, kSampleHeaderStart + kSampleHeaderBytes * i + 22)} * 2;
+  }
+  if (bytes.size() < expected) return kErrorEndOfFile;
+  channel_count = static_cast<uint16_t>(channels);
+  return kErrorOk;
+}
+
+ModuleHandle LoadModule(SoundKitState& state, std::string_view file_name, Player) {
+  const std::optional<std::string> found = FindNameIgnoringCase(file_name);
+  if (!found) SoundErrorExit(state, kErrorFileNotFound);
+  std::FILE* file = std::fopen(found->c_str(), "rb");
+  if (file == nullptr) SoundErrorExit(state, kErrorFileNotFound);
+  auto module = std::unique_ptr<Module>(new (std::nothrow) Module);
+  if (!module) {
+    std::fclose(file);
+    SoundErrorExit(state, kErrorOutOfMemory);
+  }
+  uint8_t block[8192];
+  size_t got = 0;
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0) module->bytes.insert(module->bytes.end(), block, block + got);
+  const bool read_error = std::ferror(file) != 0;
+  if (std::fclose(file) != 0 || read_error) SoundErrorExit(state, kErrorInvalidFileHandle);
+
+  const uint16_t code = CheckModuleBytes(module->bytes, module->channel_count);
+  if (code != kErrorOk) SoundErrorExit(state, code);
+  std::string reason;
+  if (!state.pc->Music().LoadModule(module->bytes, reason)) SoundErrorExit(state, kErrorInvalidModule);
+  state.module_loaded = true;
+  state.module = std::move(module);
+  return state.module.get();
+}
+
+}  // namespace music

@@ -1,0 +1,22 @@
+// The ProTracker loader's own checks, made before the player sees a file:
+// the channel signature at byte 1080 and the length the header promises.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace music {
+
+inline constexpr size_t kSignatureOffset = 1080;
+inline constexpr size_t kModuleHeaderBytes = 1084;
+inline constexpr int kMaxModuleChannels = 32;
+
+// The channel count the signature names, or 0 when it names none.
+int ChannelsFromSignature(std::string_view signature);
+
+// 0 when `bytes` is a whole 31-instrument module; else the kit's error code
+// (15 for a signature it does not know, 29 for a file cut short).
+uint16_t CheckModuleBytes(std::span<const uint8_t> bytes, uint16_t& channel_count);
+
+}  // namespace music

@@ -1,0 +1,220 @@
+// The SDL music host: the default audio device pulls the module from the
+// player in its callback; what is heard is the device's playback position.
+// Without a device ("No Sound", or after the device went away) the module
+// plays on the timer instead.
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string_view>
+
+#include "platform/music_host.h"
+#include "platform/music_timer.h"
+#include "platform/pc.h"
+#include "platform/xmp_player.h"
+
+namespace platform {
+namespace {
+
+uint64_t SteadyMicros() {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// Where the device stood at its last callback: frames handed over before
+// it, and when. Written by the audio thread, read by the main thread.
+class DeviceClock {
+ public:
+  void Set(uint64_t frames_before, uint64_t at_us) {
+    const uint32_t s = sequence_.load(std::memory_order_relaxed);
+    sequence_.store(s + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    frames_.store(frames_before, std::memory_order_relaxed);
+    at_us_.store(at_us, std::memory_order_relaxed);
+    sequence_.store(s + 2, std::memory_order_release);
+  }
+  void Get(uint64_t& frames_before, uint64_t& at_us) const {
+    while (true) {
+      const uint32_t s = sequence_.load(std::memory_order_acquire);
+      frames_before = frames_.load(std::memory_order_relaxed);
+      at_us = at_us_.load(std::memory_order_relaxed);
+      std::atomic_thread_fence(std::memory_order_acquire);
+      if ((s & 1) == 0 && sequence_.load(std::memory_order_relaxed) == s) return;
+    }
+  }
+
+ private:
+  std::atomic<uint32_t> sequence_{0};
+  std::atomic<uint64_t> frames_{0};
+  std::atomic<uint64_t> at_us_{0};
+};
+
+SDL_AudioDeviceID OpenDevice(const OutputRequest& request, SDL_AudioSpec& have, SDL_AudioCallback callback,
+                             void* user, int allowed_changes) {
+  SDL_AudioSpec want{};
+  want.freq = static_cast<int>(std::clamp(request.rate_hz, kMinMixingRateHz, kMaxMixingRateHz));
+  want.format = request.sixteen_bit ? AUDIO_S16SYS : AUDIO_S8;
+  want.channels = request.stereo ? 2 : 1;
+  want.samples = static_cast<Uint16>(kDeviceBufferFrames);
+  want.callback = callback;
+  want.userdata = user;
+  return SDL_OpenAudioDevice(nullptr, 0, &want, &have, allowed_changes);
+}
+
+class SdlMusicHost final : public MusicHost {
+ public:
+  explicit SdlMusicHost(const Pc& clock) : clock_(clock) {}
+  ~SdlMusicHost() override {
+    Stop();
+    ReleaseModule();
+    CloseOutput();
+    if (audio_initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+
+  bool OutputAvailable() override {
+    if (device_ != 0) return true;
+    if (!InitAudio()) return false;
+    SDL_AudioSpec have{};
+    const SDL_AudioDeviceID probe = OpenDevice(OutputRequest{}, have, &Silence, nullptr, SDL_AUDIO_ALLOW_ANY_CHANGE);
+    if (probe == 0) return false;
+    SDL_CloseAudioDevice(probe);
+    return true;
+  }
+
+  bool OpenOutput(const OutputRequest& request, OutputInfo& info, std::string& error) override {
+    CloseOutput();
+    format_ = OutputInfo{};
+    format_.rate_hz = std::clamp(request.rate_hz, kMinMixingRateHz, kMaxMixingRateHz);
+    format_.stereo = request.stereo;
+    format_.sixteen_bit = request.sixteen_bit;
+    format_.buffer_frames = kDeviceBufferFrames;
+    silent_ = request.silent;
+    if (!silent_ && !OpenDeviceOutput(request, error)) return false;
+    info = format_;
+    return true;
+  }
+
+  bool LoadModule(std::span<const uint8_t> bytes, std::string& error) override { return player_.Load(bytes, error); }
+
+  bool Play(uint16_t position) override {
+    if (device_ == 0) {
+      if (!player_.Start(format_, position, 0)) return false;
+      StartClock(timer_, clock_.ClockMicros(), 0);
+      return true;
+    }
+    // The device is paused: no callback runs while the player is set up.
+    if (!player_.Start(format_, position, frames_out_)) return false;
+    playing_.store(true, std::memory_order_release);
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+  }
+
+  PlayStatus Status() override {
+    if (!player_.Started()) return PlayStatus{};
+    if (device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) OutputLost();
+    if (device_ == 0) return player_.StatusAt(CatchUp(timer_, player_, format_, clock_.ClockMicros(), {}));
+    return player_.StatusAt(DeviceHeardFrame(SteadyMicros()));
+  }
+
+  void Stop() override {
+    if (device_ != 0) SDL_PauseAudioDevice(device_, 1);  // waits for a running callback
+    playing_.store(false, std::memory_order_release);
+    player_.End();
+    timer_.running = false;
+  }
+
+  void ReleaseModule() override { player_.Release(); }
+
+  void CloseOutput() override {
+    if (device_ != 0) SDL_CloseAudioDevice(device_);
+    device_ = 0;
+  }
+
+  // From here on the player belongs to the main thread and the timer.
+  void OutputLost() override {
+    if (device_ == 0) return;
+    SDL_PauseAudioDevice(device_, 1);
+    const uint64_t heard = DeviceHeardFrame(SteadyMicros());
+    CloseOutput();
+    if (player_.Started()) StartClock(timer_, clock_.ClockMicros(), heard);
+  }
+
+ private:
+  static void SDLCALL Silence(void*, Uint8* stream, int len) { std::memset(stream, 0, static_cast<size_t>(len)); }
+
+  static void SDLCALL Callback(void* user, Uint8* stream, int len) {
+    auto& host = *static_cast<SdlMusicHost*>(user);
+    const uint32_t frames = static_cast<uint32_t>(len) / host.format_.BytesPerFrame();
+    host.device_clock_.Set(host.frames_out_, SteadyMicros());
+    if (host.playing_.load(std::memory_order_acquire)) {
+      host.player_.Render(stream, frames);
+    } else {
+      std::memset(stream, 0, static_cast<size_t>(len));
+    }
+    host.frames_out_ += frames;
+  }
+
+  bool InitAudio() {
+    if (audio_initialised_) return true;
+    audio_initialised_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    return audio_initialised_;
+  }
+
+  bool OpenDeviceOutput(const OutputRequest& request, std::string& error) {
+    if (!InitAudio()) {
+      error = SDL_GetError();
+      return false;
+    }
+    SDL_AudioSpec have{};
+    // Let the device pick its own rate, as long as the player can mix at it;
+    // otherwise SDL converts from the rate asked for.
+    device_ = OpenDevice(request, have, &Callback, this, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (device_ != 0 && (have.freq < static_cast<int>(kMinMixingRateHz) || have.freq > static_cast<int>(kMaxMixingRateHz))) {
+      SDL_CloseAudioDevice(device_);
+      device_ = OpenDevice(request, have, &Callback, this, 0);
+    }
+    if (device_ == 0) {
+      error = SDL_GetError();
+      return false;
+    }
+    format_.rate_hz = static_cast<uint32_t>(have.freq);
+    format_.buffer_frames = have.samples;
+    // The disk and dummy drivers "play" a buffer the moment it leaves the
+    // callback; a real device still holds about one more buffer.
+    const std::string_view driver = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "";
+    format_.latency_frames = (driver == "disk" || driver == "dummy") ? 0 : have.samples;
+    frames_out_ = 0;
+    device_clock_.Set(0, SteadyMicros());
+    return true;
+  }
+
+  // Frames handed over before the last callback, plus what the device has
+  // played of that callback's buffer since, minus what it still holds.
+  uint64_t DeviceHeardFrame(uint64_t now_us) const {
+    uint64_t frames_before = 0, at_us = 0;
+    device_clock_.Get(frames_before, at_us);
+    const uint64_t elapsed_us = now_us > at_us ? now_us - at_us : 0;
+    const uint64_t played = std::min<uint64_t>(elapsed_us * format_.rate_hz / 1'000'000, format_.buffer_frames);
+    const uint64_t heard = frames_before + played;
+    return heard > format_.latency_frames ? heard - format_.latency_frames : 0;
+  }
+
+  const Pc& clock_;
+  OutputInfo format_;
+  bool silent_ = false;
+  bool audio_initialised_ = false;
+  SDL_AudioDeviceID device_ = 0;
+  std::atomic<bool> playing_{false};
+  uint64_t frames_out_ = 0;  // audio thread only, while the device runs
+  DeviceClock device_clock_;
+  XmpPlayer player_;
+  ClockedPlayback timer_;
+};
+
+}  // namespace
+
+std::unique_ptr<MusicHost> MakeSdlMusicHost(const Pc& clock) { return std::make_unique<SdlMusicHost>(clock); }
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+// The module player: libxmp renders the module one tick at a time into the
+// output stream, and every tick is published with the frame it starts at.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/music_host.h"
+#include "platform/music_ticks.h"
+
+namespace platform {
+
+class XmpPlayer {
+ public:
+  XmpPlayer();
+  ~XmpPlayer();
+  XmpPlayer(const XmpPlayer&) = delete;
+  XmpPlayer& operator=(const XmpPlayer&) = delete;
+
+  bool Load(std::span<const uint8_t> bytes, std::string& error);
+  void Release();
+  bool Loaded() const { return loaded_; }
+
+  // Starts the player in `format` at `position`, row 0; the first frame it
+  // renders is frame `first_frame` of the output stream.
+  bool Start(const OutputInfo& format, uint16_t position, uint64_t first_frame);
+  void End();
+  bool Started() const { return started_; }
+
+  // Renders the next `frames` frames of the output stream into `out`.
+  void Render(uint8_t* out, uint32_t frames);
+  uint64_t NextFrame() const { return next_frame_; }
+
+  // The status of the tick that plays at output frame `frame`.
+  PlayStatus StatusAt(uint64_t frame) const;
+
+ private:
+  void NextTick();
+
+  void* context_ = nullptr;
+  bool loaded_ = false;
+  bool started_ = false;
+  uint32_t bytes_per_frame_ = 4;
+  const uint8_t* tick_data_ = nullptr;
+  uint32_t tick_bytes_ = 0;
+  uint32_t tick_offset_ = 0;
+  uint64_t next_frame_ = 0;
+  bool have_previous_ = false;
+  PlayStatus previous_;
+  TickRing ticks_;
+};
+
+}  // namespace platform
