@@ -1,0 +1,102 @@
+// The starfield: seeding, the depth move with its wrap to the far end, the
+// projection through a 16-bit shift, and the plot by depth band.
+#include "effects/starfield.h"
+
+#include <array>
+
+namespace effects {
+namespace {
+
+inline constexpr int16_t kCentreX = 160;
+inline constexpr int16_t kCentreY = 100;
+inline constexpr int16_t kDepthStep = 2;
+
+// Depth bands, tested from the far end: the first band whose bound the
+// depth exceeds gives the colour; a depth of 50 or nearer is 126.
+struct DepthBand {
+  int16_t deeper_than;
+  uint8_t colour;
+};
+inline constexpr std::array<DepthBand, 14> kStarDepthColors{{
+    // deeper_than  colour
+    {700, 112},
+    {650, 113},
+    {600, 114},
+    {550, 115},
+    {500, 116},
+    {450, 117},
+    {400, 118},
+    {350, 119},
+    {300, 120},
+    {250, 121},
+    {200, 122},
+    {150, 123},
+    {100, 124},
+    {50, 125},
+}};
+inline constexpr uint8_t kNearestColor = 126;
+static_assert(kStarDepthColors.size() == 14);
+
+}  // namespace
+
+uint8_t StarDepthColor(int16_t z) {
+  for (const DepthBand& band : kStarDepthColors) {
+    if (z > band.deeper_than) return band.colour;
+  }
+  return kNearestColor;
+}
+
+int16_t ProjectCoordinate(int16_t seed, int16_t z, int16_t centre) {
+  // The shift by 10 happens in a 16-bit register: the high bits fall off and
+  // the result is signed, which spreads the positive seeds around the centre.
+  const auto shifted = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint16_t>(seed) << 10));
+  // Signed division truncating toward zero; the sum fits in 16 bits.
+  return static_cast<int16_t>(shifted / z + centre);
+}
+
+void SeedStarfield(Starfield& field, platform::Random& random, video::Display& display,
+                   video::Pictures& pictures) {
+  for (int i = 0; i < kStarCount; ++i) {
+    Star& star = field.stars[i];
+    do {
+      star.x = static_cast<int16_t>(platform::RandomBelow(random, video::kColumns));
+      star.y = static_cast<int16_t>(platform::RandomBelow(random, video::kRows));
+    } while (star.x == 0 || star.y == 0);
+    star.z = static_cast<int16_t>(i + 1);
+  }
+  video::DrawPalettePicture(display, pictures);
+}
+
+void MoveStars(Starfield& field) {
+  for (Star& star : field.stars) {
+    star.z = static_cast<int16_t>(star.z - kDepthStep);
+    if (star.z < 1) star.z = static_cast<int16_t>(star.z + kFarthestDepth);  // 0 -> 800, -1 -> 799
+  }
+}
+
+void ProjectStars(Starfield& field) {
+  for (int i = 0; i < kStarCount; ++i) {
+    const Star& star = field.stars[i];
+    field.projected[i] = {ProjectCoordinate(star.x, star.z, kCentreX), ProjectCoordinate(star.y, star.z, kCentreY)};
+  }
+}
+
+void DrawStars(const Starfield& field, const video::Display& display, video::Surface target) {
+  for (int i = 0; i < kStarCount; ++i) {
+    const ProjectedStar& p = field.projected[i];
+    if (p.sx > 0 && p.sx < video::kColumns - 1 && p.sy > 0 && p.sy < video::kRows - 1) {
+      video::PlotPixel(display, p.sx, p.sy, StarDepthColor(field.stars[i].z), target);
+    }
+    // The centre is cleared after every star, so a star that sits on it
+    // (x and y both multiples of 64) is never seen.
+    video::PlotPixel(display, kCentreX, kCentreY, 0, target);
+  }
+}
+
+void StepStarfield(Starfield& field, video::Display& display) {
+  MoveStars(field);
+  ProjectStars(field);
+  DrawStars(field, display, video::FrameBuffer(display));
+}
+
+}  // namespace effects
