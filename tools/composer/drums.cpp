@@ -32,7 +32,7 @@ Signal RenderKick() {
     s[i] = std::tanh(1.6 * body) + 0.5 * click;
   }
   RemoveDc(s, kDrumRate);
-  FadeEdges(s, kDrumRate, 0.0, 0.01);
+  FadeEdges(s, kDrumRate, 0.0002, 0.01);
   Normalise(s);
   return s;
 }
@@ -112,7 +112,7 @@ Signal RenderHit() {
     s[i] = 0.75 * k + 0.9 * crash;
   }
   RemoveDc(s, kDrumRate);
-  FadeEdges(s, kDrumRate, 0.0, 0.05);
+  FadeEdges(s, kDrumRate, 0.0002, 0.05);
   Normalise(s);
   return s;
 }

@@ -56,13 +56,11 @@ LoopedTone RenderPeriodic(const std::vector<Voice>& voices, std::size_t loop_len
     s[i] *= 0.5 - 0.5 * std::cos(kPi * static_cast<double>(i) / static_cast<double>(attack));
   }
   Normalise(s);
-  // Start the loop on an even sample at an upward zero crossing.
+  // Start the loop on the even sample nearest to zero; any start works, as
+  // the signal repeats exactly after the attack.
   std::size_t start = attack + (attack % 2);
-  for (std::size_t i = start; i + 2 < attack + loop_length; i += 2) {
-    if (s[i] <= 0.0 && s[i + 2] > 0.0) {
-      start = std::abs(s[i]) < std::abs(s[i + 2]) ? i : i + 2;
-      break;
-    }
+  for (std::size_t i = start; i < attack + loop_length; i += 2) {
+    if (std::abs(s[i]) < std::abs(s[start])) start = i;
   }
   s.resize(start + loop_length);
   return {s, start, loop_length};

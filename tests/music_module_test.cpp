@@ -1,0 +1,257 @@
+// The committed module: its layout, the rows the show waits for, the beat
+// rows under the flashes, its levels, and that the composer reproduces it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <xmp.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kPositions = 25;
+constexpr int kRows = 64;
+constexpr std::size_t kPatternStart = 1084;
+constexpr std::size_t kPatternBytes = 64 * 4 * 4;
+constexpr int kSnare = 2;
+constexpr int kClap = 3;
+
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+const std::vector<uint8_t>& ModuleBytes() {
+  static const std::vector<uint8_t> bytes =
+      ReadBytes(std::filesystem::path(VEXILUNE_SOURCE_DIR) / "assets" / "vexilune.mod");
+  return bytes;
+}
+
+unsigned Word(const std::vector<uint8_t>& b, std::size_t at) { return b[at] << 8 | b[at + 1]; }
+
+struct SampleHeader {
+  std::size_t length, loop_start, loop_length;
+  int finetune, volume;
+};
+
+SampleHeader Sample(const std::vector<uint8_t>& b, int slot) {
+  const std::size_t at = 20 + static_cast<std::size_t>(slot) * 30;
+  return {Word(b, at + 22) * 2u, Word(b, at + 26) * 2u, Word(b, at + 28) * 2u, b[at + 24], b[at + 25]};
+}
+
+struct Cell {
+  int period, instrument, effect, param;
+};
+
+Cell CellAt(const std::vector<uint8_t>& b, int pattern, int row, int channel) {
+  const std::size_t at = kPatternStart + static_cast<std::size_t>(pattern) * kPatternBytes +
+                         static_cast<std::size_t>(row * 4 + channel) * 4;
+  return {(b[at] & 0x0f) << 8 | b[at + 1], (b[at] & 0xf0) | b[at + 2] >> 4, b[at + 2] & 0x0f, b[at + 3]};
+}
+
+TEST(MusicModule, HeaderOrderAndSampleTable) {
+  const auto& b = ModuleBytes();
+  ASSERT_GT(b.size(), kPatternStart + kPositions * kPatternBytes);
+  EXPECT_EQ(std::string(b.begin() + 1080, b.begin() + 1084), "M.K.");
+  EXPECT_EQ(b[950], kPositions);
+  EXPECT_EQ(b[951], 127);
+  for (int i = 0; i < 128; ++i) EXPECT_EQ(b[952 + i], i < kPositions ? i : 0) << "order entry " << i;
+  std::size_t sample_bytes = 0;
+  for (int slot = 0; slot < 31; ++slot) {
+    const SampleHeader s = Sample(b, slot);
+    sample_bytes += s.length;
+    EXPECT_LE(s.volume, 64) << "slot " << slot + 1;
+    EXPECT_EQ(s.finetune, 0) << "slot " << slot + 1;
+    if (s.loop_length > 2) {
+      EXPECT_LE(s.loop_start + s.loop_length, s.length) << "slot " << slot + 1;
+    }
+  }
+  EXPECT_EQ(b.size(), kPatternStart + kPositions * kPatternBytes + sample_bytes);
+
+  xmp_context ctx = xmp_create_context();
+  ASSERT_EQ(xmp_load_module_from_memory(ctx, b.data(), static_cast<long>(b.size())), 0);
+  xmp_module_info info{};
+  xmp_get_module_info(ctx, &info);
+  EXPECT_EQ(info.mod->chn, 4);
+  EXPECT_EQ(info.mod->ins, 31);
+  EXPECT_EQ(info.mod->len, kPositions);
+  for (int p = 0; p < info.mod->pat; ++p) EXPECT_EQ(info.mod->xxp[p]->rows, kRows) << "pattern " << p;
+  xmp_release_module(ctx);
+  xmp_free_context(ctx);
+}
+
+// Every sample is synthesised at full scale, without DC, and starts, ends
+// and loops without a step.
+TEST(MusicModule, SamplesAreCleanAndFullScale) {
+  const auto& b = ModuleBytes();
+  std::size_t at = kPatternStart + kPositions * kPatternBytes;
+  for (int slot = 0; slot < 31; ++slot) {
+    const SampleHeader s = Sample(b, slot);
+    if (s.length == 0) continue;
+    std::vector<int> x(s.length);
+    for (std::size_t i = 0; i < s.length; ++i) x[i] = static_cast<int8_t>(b[at + i]);
+    at += s.length;
+    double sum = 0;
+    int peak = 0;
+    for (int v : x) {
+      sum += v;
+      peak = std::max(peak, std::abs(v));
+    }
+    EXPECT_LT(std::abs(sum / static_cast<double>(x.size())), 1.5) << "DC in slot " << slot + 1;
+    EXPECT_GE(peak, 126) << "slot " << slot + 1;
+    EXPECT_LE(std::abs(x.front()), 2) << "slot " << slot + 1;
+    if (s.loop_length > 2) {
+      EXPECT_LE(std::abs(x[s.loop_start]), 3) << "loop start off zero in slot " << slot + 1;
+      EXPECT_LE(std::abs(x[s.loop_start + s.loop_length - 1] - x[s.loop_start - 1]), 3)
+          << "loop seam in slot " << slot + 1;
+    } else {
+      EXPECT_LE(std::abs(x.back()), 2) << "slot " << slot + 1;
+    }
+  }
+}
+
+// Speed and tempo start at 6/125, no row is shorter than four 70 Hz frames,
+// and nothing jumps or breaks out of a pattern.
+TEST(MusicModule, RowsAreLongEnoughAndNothingJumps) {
+  const auto& b = ModuleBytes();
+  bool speed_set = false, tempo_set = false;
+  for (int channel = 0; channel < 4; ++channel) {
+    const Cell c = CellAt(b, 0, 0, channel);
+    speed_set |= c.effect == 0xf && c.param == 0x06;
+    tempo_set |= c.effect == 0xf && c.param == 0x7d;
+  }
+  EXPECT_TRUE(speed_set && tempo_set);
+  int speed = 6, tempo = 125;
+  for (int position = 0; position < kPositions; ++position) {
+    for (int row = 0; row < kRows; ++row) {
+      for (int channel = 0; channel < 4; ++channel) {
+        const Cell c = CellAt(b, position, row, channel);
+        EXPECT_TRUE(c.effect != 0xb && c.effect != 0xd) << "jump at " << position << "/" << row;
+        if (c.effect == 0xf && c.param > 0) (c.param < 0x20 ? speed : tempo) = c.param;
+      }
+      EXPECT_GE(speed * 2.5 / tempo, 4.0 / 70.086) << "row " << position << "/" << row;
+    }
+  }
+}
+
+// The snare or clap lands on every beat row where the show flashes white.
+TEST(MusicModule, SnareOrClapOnFlashBeats) {
+  const auto& b = ModuleBytes();
+  constexpr std::array kFlashPositions{8, 9, 10, 11, 13, 14, 15, 16, 17, 18, 19, 22, 23};
+  for (int position : kFlashPositions) {
+    for (int row = 4; row < kRows; row += 8) {
+      const Cell c = CellAt(b, position, row, 1);
+      EXPECT_TRUE(c.period != 0 && (c.instrument == kSnare || c.instrument == kClap))
+          << "position " << position << " row " << row;
+    }
+  }
+}
+
+// One playthrough with libxmp's defaults: the row heard at each tick and the
+// level of the mix per position.
+struct Playthrough {
+  std::vector<std::pair<int, int>> rows;
+  std::vector<double> seconds;
+  std::array<double, kPositions> square_sum{};
+  std::array<std::size_t, kPositions> count{};
+  int peak = 0;
+};
+
+const Playthrough& Play() {
+  static const Playthrough play = [] {
+    Playthrough p;
+    const auto& b = ModuleBytes();
+    xmp_context ctx = xmp_create_context();
+    xmp_load_module_from_memory(ctx, b.data(), static_cast<long>(b.size()));
+    xmp_start_player(ctx, 44100, 0);
+    xmp_frame_info info{};
+    std::size_t frames = 0;
+    while (xmp_play_frame(ctx) == 0) {
+      xmp_get_frame_info(ctx, &info);
+      if (info.loop_count > 0 || info.pos >= kPositions) break;
+      p.rows.emplace_back(info.pos, info.row);
+      p.seconds.push_back(static_cast<double>(frames) / 44100.0);
+      const auto* s = static_cast<const int16_t*>(info.buffer);
+      const int n = info.buffer_size / 2;
+      for (int i = 0; i < n; ++i) {
+        p.peak = std::max(p.peak, std::abs(static_cast<int>(s[i])));
+        p.square_sum[static_cast<std::size_t>(info.pos)] += static_cast<double>(s[i]) * s[i];
+      }
+      p.count[static_cast<std::size_t>(info.pos)] += static_cast<std::size_t>(n);
+      frames += static_cast<std::size_t>(n / 2);
+    }
+    xmp_end_player(ctx);
+    xmp_release_module(ctx);
+    xmp_free_context(ctx);
+    return p;
+  }();
+  return play;
+}
+
+TEST(MusicModule, EveryRowPlaysInOrderAndEveryExitIsReached) {
+  const Playthrough& p = Play();
+  ASSERT_FALSE(p.rows.empty());
+  // Rows follow one another without a gap from 0/0 to the end of 24.
+  int expected = 0;
+  for (const auto& [pos, row] : p.rows) {
+    const int index = pos * kRows + row;
+    if (index == expected + 1) expected = index;
+    ASSERT_EQ(index, expected) << "row " << pos << "/" << row << " out of order";
+  }
+  EXPECT_EQ(expected, kPositions * kRows - 1);
+
+  struct Exit {
+    int position, row;
+  };
+  constexpr int kAny = -1;
+  constexpr std::array<Exit, 14> kExits{{{8, kAny}, {9, 60}, {11, 48}, {12, kAny}, {13, 60}, {15, 48}, {16, kAny},
+                                         {17, 60}, {19, 48}, {20, kAny}, {22, kAny}, {kAny, 4}, {23, 44}, {24, 24}}};
+  std::size_t next = 0;
+  double end_s = 0;
+  for (std::size_t i = 0; i < p.rows.size() && next < kExits.size(); ++i) {
+    const auto& [pos, row] = p.rows[i];
+    const Exit& e = kExits[next];
+    if ((e.position == kAny || e.position == pos) && (e.row == kAny || e.row == row)) {
+      ++next;
+      end_s = p.seconds[i];
+    }
+  }
+  EXPECT_EQ(next, kExits.size());
+  EXPECT_NEAR(end_s, 24 * 7.68 + 24 * 0.12, 0.05);
+}
+
+TEST(MusicModule, MixHasHeadroomAndGrooveLevel) {
+  const Playthrough& p = Play();
+  const double peak_db = 20.0 * std::log10(p.peak / 32768.0);
+  EXPECT_LT(peak_db, -0.3);
+  double sum = 0;
+  std::size_t count = 0;
+  for (int pos = 8; pos <= 23; ++pos) {
+    sum += p.square_sum[static_cast<std::size_t>(pos)];
+    count += p.count[static_cast<std::size_t>(pos)];
+  }
+  ASSERT_GT(count, 0u);
+  const double rms_db = 20.0 * std::log10(std::sqrt(sum / static_cast<double>(count)) / 32768.0);
+  EXPECT_GE(rms_db, -20.0);
+  EXPECT_LE(rms_db, -12.0);
+}
+
+TEST(MusicModule, ComposerReproducesTheCommittedFile) {
+  const std::filesystem::path out = std::filesystem::temp_directory_path() /
+                                    ("vexilune-composer-" + std::to_string(::getpid()) + ".mod");
+  const std::string command = std::string(COMPOSER_PATH) + " " + out.string();
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::vector<uint8_t> fresh = ReadBytes(out);
+  std::filesystem::remove(out);
+  EXPECT_TRUE(fresh == ModuleBytes()) << "regenerate with the music_module target";
+}
+
+}  // namespace
