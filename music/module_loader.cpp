@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstdio>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "music/error_messages.h"
 #include "music/sound_config.h"
@@ -28,6 +30,15 @@ int Digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
 
 uint16_t BigEndianWord(std::span<const uint8_t> bytes, size_t at) {
   return static_cast<uint16_t>(bytes[at] << 8 | bytes[at + 1]);
+}
+
+// The player reads the channel count from the signature too, but knows
+// only the "nCHN" and "nnCH" spellings of it.
+void SpellSignatureForPlayer(std::vector<uint8_t>& bytes, int channels) {
+  const std::string_view signature(reinterpret_cast<const char*>(bytes.data() + kSignatureOffset), 4);
+  if (signature != "OCTA" && signature.substr(0, 3) != "TDZ") return;
+  const std::string spelled = std::to_string(channels) + "CHN";
+  std::copy(spelled.begin(), spelled.end(), bytes.begin() + kSignatureOffset);
 }
 
 }  // namespace
@@ -85,8 +96,10 @@ ModuleHandle LoadModule(SoundKitState& state, std::string_view file_name, Player
 
   const uint16_t code = CheckModuleBytes(module->bytes, module->channel_count);
   if (code != kErrorOk) SoundErrorExit(state, code);
+  std::vector<uint8_t> for_player = module->bytes;
+  SpellSignatureForPlayer(for_player, module->channel_count);
   std::string reason;
-  if (!state.pc->Music().LoadModule(module->bytes, reason)) SoundErrorExit(state, kErrorInvalidModule);
+  if (!state.pc->Music().LoadModule(for_player, reason)) SoundErrorExit(state, kErrorInvalidModule);
   state.module_loaded = true;
   state.module = std::move(module);
   return state.module.get();
