@@ -21,6 +21,9 @@ struct OrbitPosition {
   bool operator==(const OrbitPosition&) const = default;
 };
 
+// Nearest integer, halves away from zero (2.5 -> 3, -2.5 -> -3), as int16.
+int16_t RoundHalfAway(double value);
+
 // The top-left corner each path gives at angle a.
 OrbitPosition OrbitPosition1(double a);
 OrbitPosition OrbitPosition2(double a);
