@@ -1,0 +1,187 @@
+// The two fonts: the text-mode character set and the demo font file, their
+// text-art sources, and code page 437 ↔ Unicode.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/charset.h"
+#include "tools/font_tool/font_source.h"
+
+namespace {
+
+const std::string kRoot = VEXILUNE_SOURCE_DIR;
+
+std::string ReadOrEmpty(const std::string& path) { return fonts::ReadTextFile(path).value_or(std::string{}); }
+
+fonts::Font LoadSource(const std::string& name, int rows) {
+  std::string error;
+  const auto font = fonts::ParseFont(ReadOrEmpty(kRoot + "/assets/src/" + name), rows, error);
+  EXPECT_TRUE(font.has_value()) << name << ": " << error;
+  return font.value_or(fonts::Font{rows, std::vector<uint8_t>(256 * rows), {}});
+}
+
+bool Pixel(std::span<const uint8_t> table, int rows, int code, int column, int row) {
+  return (table[code * rows + row] & (0x80 >> column)) != 0;
+}
+
+bool GlyphEmpty(std::span<const uint8_t> table, int rows, int code) {
+  for (int row = 0; row < rows; ++row)
+    if (table[code * rows + row] != 0) return false;
+  return true;
+}
+
+// Decodes one UTF-8 sequence of one to three bytes.
+char32_t DecodeUtf8(const std::string& s) {
+  const auto b = [&](size_t i) { return static_cast<char32_t>(static_cast<uint8_t>(s[i])); };
+  if (s.size() == 1) return b(0);
+  if (s.size() == 2) return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+  return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+}
+
+TEST(CharSet, RegeneratingFromTheSourceReproducesTheCommittedTable) {
+  const fonts::Font font16 = LoadSource("charset8x16.txt", 16);
+  const std::string generated = fonts::CharSetSource(font16, fonts::SampleFont8x8(font16));
+  EXPECT_TRUE(generated == ReadOrEmpty(kRoot + "/platform/charset_data.cpp"))
+      << "platform/charset_data.cpp is stale: build the 'fonts' target";
+  const auto built = platform::CharSet8x16();
+  EXPECT_TRUE(std::equal(built.begin(), built.end(), font16.bytes.begin()));
+}
+
+TEST(CharSet, TheCharactersTheTextScreensWriteHaveGlyphs) {
+  std::vector<int> codes;
+  for (int c = 33; c <= 126; ++c) codes.push_back(c);
+  for (int c : {0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xBF, 0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xD9, 0xDA, 0xDB, 0xDC,
+                0xDD, 0xDE, 0xDF, 0x84, 0x94, 0x86, 0x8E, 0x99, 0x8F, 0x82, 0x81, 0xEF})
+    codes.push_back(c);
+  for (int c : codes) {
+    EXPECT_FALSE(GlyphEmpty(platform::CharSet8x16(), 16, c)) << std::hex << c;
+    EXPECT_FALSE(GlyphEmpty(platform::CharSet8x8(), 8, c)) << std::hex << c;
+  }
+  EXPECT_TRUE(GlyphEmpty(platform::CharSet8x16(), 16, ' '));
+  EXPECT_TRUE(GlyphEmpty(platform::CharSet8x16(), 16, 0));
+}
+
+// Each line character reaches exactly the cell edges of its arms: the
+// horizontal line on one row, the vertical one on columns 3-4, in both sets.
+TEST(CharSet, BoxCharactersJoinCellToCell) {
+  struct Case {
+    uint8_t code;
+    bool up, down, left, right;
+  } const cases[] = {
+      {0xC4, 0, 0, 1, 1}, {0xB3, 1, 1, 0, 0}, {0xDA, 0, 1, 0, 1}, {0xBF, 0, 1, 1, 0},
+      {0xC0, 1, 0, 0, 1}, {0xD9, 1, 0, 1, 0}, {0xC3, 1, 1, 0, 1}, {0xB4, 1, 1, 1, 0},
+      {0xC2, 0, 1, 1, 1}, {0xC1, 1, 0, 1, 1}, {0xC5, 1, 1, 1, 1},
+  };
+  struct Set {
+    std::span<const uint8_t> table;
+    int rows, line_row;
+  } const sets[] = {{platform::CharSet8x16(), 16, 7}, {platform::CharSet8x8(), 8, 3}};
+  for (const auto& set : sets) {
+    for (const auto& c : cases) {
+      const int bottom = set.rows - 1;
+      for (int column = 0; column < 8; ++column) {
+        const bool stem = column == 3 || column == 4;
+        EXPECT_EQ(Pixel(set.table, set.rows, c.code, column, 0), stem && c.up) << std::hex << +c.code;
+        EXPECT_EQ(Pixel(set.table, set.rows, c.code, column, bottom), stem && c.down) << std::hex << +c.code;
+      }
+      for (int row = 0; row < set.rows; ++row) {
+        EXPECT_EQ(Pixel(set.table, set.rows, c.code, 0, row), row == set.line_row && c.left) << std::hex << +c.code;
+        EXPECT_EQ(Pixel(set.table, set.rows, c.code, 7, row), row == set.line_row && c.right) << std::hex << +c.code;
+      }
+    }
+  }
+}
+
+TEST(CharSet, BlocksFillTheirPartOfTheCellAndShadesGrowDarker) {
+  struct Case {
+    uint8_t code;
+    bool (*inside)(int column, int row);
+  } const cases[] = {
+      {0xDB, [](int, int) { return true; }},
+      {0xDF, [](int, int row) { return row < 8; }},
+      {0xDC, [](int, int row) { return row >= 8; }},
+      {0xDD, [](int column, int) { return column < 4; }},
+      {0xDE, [](int column, int) { return column >= 4; }},
+  };
+  for (const auto& c : cases)
+    for (int row = 0; row < 16; ++row)
+      for (int column = 0; column < 8; ++column)
+        EXPECT_EQ(Pixel(platform::CharSet8x16(), 16, c.code, column, row), c.inside(column, row))
+            << std::hex << +c.code << " at " << column << "," << row;
+  const auto ink = [](int code) {
+    int n = 0;
+    for (int row = 0; row < 16; ++row) n += std::popcount(platform::CharSet8x16()[code * 16 + row]);
+    return n;
+  };
+  EXPECT_EQ(ink(0xB0), 32);
+  EXPECT_EQ(ink(0xB1), 64);
+  EXPECT_EQ(ink(0xB2), 96);
+}
+
+TEST(Cp437, EveryCodeRoundTripsThroughUnicode) {
+  std::set<char32_t> seen;
+  for (int byte = 1; byte < 256; ++byte) {
+    std::string utf8;
+    platform::AppendCp437AsUtf8(static_cast<uint8_t>(byte), utf8);
+    const char32_t cp = DecodeUtf8(utf8);
+    EXPECT_EQ(platform::Cp437FromCodePoint(cp), byte) << std::hex << byte;
+    EXPECT_TRUE(seen.insert(cp).second) << "two codes share U+" << std::hex << +cp;
+    if (byte < 0x20) {
+      EXPECT_GE(cp, 0x80u) << "control code " << byte << " shows as its symbol";
+    }
+  }
+  std::string zero;
+  platform::AppendCp437AsUtf8(0, zero);
+  EXPECT_EQ(zero, " ");
+}
+
+TEST(Cp437, KnownCharacters) {
+  struct Case {
+    uint8_t byte;
+    const char* utf8;
+  } const cases[] = {
+      {'A', "A"}, {0x84, "ä"}, {0x94, "ö"}, {0x8F, "Å"}, {0xEF, "∩"}, {0xC4, "─"}, {0xDA, "┌"},
+      {0xDB, "█"}, {0xB0, "░"}, {0x01, "☺"}, {0x7F, "⌂"}, {0xE1, "ß"}, {0xFF, "\u00A0"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    platform::AppendCp437AsUtf8(c.byte, out);
+    EXPECT_EQ(out, c.utf8) << std::hex << +c.byte;
+    EXPECT_EQ(platform::Cp437FromCodePoint(DecodeUtf8(c.utf8)), c.byte) << c.utf8;
+  }
+  EXPECT_EQ(platform::Cp437FromCodePoint(U'\n'), '\n');
+  EXPECT_EQ(platform::Cp437FromCodePoint(U'€'), 0);
+  EXPECT_EQ(platform::Cp437FromCodePoint(U'😀'), 0);
+}
+
+TEST(FontSource, MalformedSourcesAreRejectedWithTheirLine) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* error;
+  } const cases[] = {
+      {"no header", "#.......\n", "line 1: expected a glyph header"},
+      {"bad code", "0xG1\n", "line 1: expected a glyph header"},
+      {"short row", "; c\n0x41 A\n#.#\n", "line 3: expected a row"},
+      {"bad character", "0x41\n#.#.#.#x\n", "line 2: expected a row"},
+      {"too few rows", "0x41\n########\n", "line 2: glyph ends early"},
+      {"twice", "0x41\n########\n########\n0x41\n", "line 4: glyph drawn twice"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(fonts::ParseFont(c.text, 2, error).has_value()) << c.name;
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.name << ": " << error;
+  }
+  std::string error;
+  const auto font = fonts::ParseFont("0x41 A\r\n#......#\r\n.######.\r\n\r\n0xff\n########\n........\n", 2, error);
+  ASSERT_TRUE(font.has_value()) << error;
+  EXPECT_EQ(font->bytes[0x41 * 2], 0x81);
+  EXPECT_EQ(font->bytes[0x41 * 2 + 1], 0x7E);
+  EXPECT_EQ(font->bytes[0xFF * 2], 0xFF);
+  EXPECT_TRUE(font->drawn[0x41] && font->drawn[0xFF] && !font->drawn[0x42]);
+}
+
+}  // namespace
