@@ -69,7 +69,7 @@ Signal RenderClap() {
     }
     if (t >= kBurstStarts_s.back()) env = std::max(env, 0.7 * Decay(t - kBurstStarts_s.back(), 0.12));
     const double n = noise.Next();
-    s[i] = (band.Step(n) + 0.5 * air.Step(n)) * env;
+    s[i] = std::tanh(2.5 * (band.Step(n) + 0.5 * air.Step(n)) * env);
   }
   RemoveDc(s, kDrumRate);
   FadeEdges(s, kDrumRate, 0.0003, 0.01);
@@ -81,15 +81,15 @@ Signal RenderHat(double length_s) {
   // Six detuned square partials like an analogue hat, plus noise, high-passed.
   Signal s = Silence(length_s * 1.25);
   Noise noise{0x4a75u};
-  Biquad high = HighPass(7000.0, 0.8, kDrumRate);
-  Biquad high2 = HighPass(5000.0, 0.6, kDrumRate);
+  Biquad high = HighPass(6000.0, 0.8, kDrumRate);
+  Biquad high2 = HighPass(4000.0, 0.6, kDrumRate);
   constexpr std::array kPartials_hz{205.3, 304.4, 369.6, 522.7, 540.0, 800.0};
   for (std::size_t i = 0; i < s.size(); ++i) {
     const double t = Seconds(i);
     double metal = 0;
     for (double hz : kPartials_hz) metal += std::fmod(hz * 2.6 * t, 1.0) < 0.5 ? 1.0 : -1.0;
     const double x = 0.12 * metal + noise.Next();
-    s[i] = high2.Step(high.Step(x)) * Decay(t, length_s);
+    s[i] = std::tanh(2.0 * high2.Step(high.Step(x))) * Decay(t, length_s);
   }
   RemoveDc(s, kDrumRate);
   FadeEdges(s, kDrumRate, 0.0002, 0.008);

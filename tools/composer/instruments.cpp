@@ -30,29 +30,29 @@ std::array<Instrument, kInstrumentSlots> BuildInstruments() {
   std::array<Instrument, kInstrumentSlots> slots;
   // slot  name                 sound                                         volume
   slots[0x00] = OneShot("kick", RenderKick(), 64);
-  slots[0x01] = OneShot("snare", RenderSnare(), 46);
-  slots[0x02] = OneShot("clap", RenderClap(), 48);
-  slots[0x03] = OneShot("closed hat", RenderHat(0.035), 30);
-  slots[0x04] = OneShot("open hat", RenderHat(0.18), 26);
+  slots[0x01] = OneShot("snare", RenderSnare(), 56);
+  slots[0x02] = OneShot("clap", RenderClap(), 60);
+  slots[0x03] = OneShot("closed hat", RenderHat(0.04), 56);
+  slots[0x04] = OneShot("open hat", RenderHat(0.18), 40);
   slots[0x05] = OneShot("hit", RenderHit(), 60);
   slots[0x06] = OneShot("tom", RenderTom(), 48);
   for (int step = 0; step < 6; ++step) {
     slots[static_cast<std::size_t>(0x07 + step)] =
-        OneShot("acid saw " + std::to_string(step), RenderAcid(Wave::kSaw, step), 40);
+        OneShot("acid saw " + std::to_string(step), RenderAcid(Wave::kSaw, step), 48);
   }
-  slots[0x0d] = OneShot("acid square 1", RenderAcid(Wave::kSquare, 1), 40);
-  slots[0x0e] = OneShot("acid square 3", RenderAcid(Wave::kSquare, 3), 40);
-  slots[0x0f] = Looped("pad Am", RenderPad(kChordAm, kBrightPad_hz), 34);
-  slots[0x10] = Looped("pad F", RenderPad(kChordF, kBrightPad_hz), 34);
-  slots[0x11] = Looped("pad C", RenderPad(kChordC, kBrightPad_hz), 34);
-  slots[0x12] = Looped("pad G", RenderPad(kChordG, kBrightPad_hz), 34);
-  slots[0x13] = Looped("dark pad Am", RenderPad(kChordAm, kDarkPad_hz), 36);
-  slots[0x14] = Looped("dark pad F", RenderPad(kChordF, kDarkPad_hz), 36);
-  slots[0x15] = Looped("dark pad C", RenderPad(kChordC, kDarkPad_hz), 36);
-  slots[0x16] = Looped("dark pad G", RenderPad(kChordG, kDarkPad_hz), 36);
+  slots[0x0d] = OneShot("acid square 1", RenderAcid(Wave::kSquare, 1), 48);
+  slots[0x0e] = OneShot("acid square 3", RenderAcid(Wave::kSquare, 3), 48);
+  slots[0x0f] = Looped("pad Am", RenderPad(kChordAm, kBrightPad_hz), 26);
+  slots[0x10] = Looped("pad F", RenderPad(kChordF, kBrightPad_hz), 26);
+  slots[0x11] = Looped("pad C", RenderPad(kChordC, kBrightPad_hz), 26);
+  slots[0x12] = Looped("pad G", RenderPad(kChordG, kBrightPad_hz), 26);
+  slots[0x13] = Looped("dark pad Am", RenderPad(kChordAm, kDarkPad_hz), 32);
+  slots[0x14] = Looped("dark pad F", RenderPad(kChordF, kDarkPad_hz), 32);
+  slots[0x15] = Looped("dark pad C", RenderPad(kChordC, kDarkPad_hz), 32);
+  slots[0x16] = Looped("dark pad G", RenderPad(kChordG, kDarkPad_hz), 32);
   slots[0x17] = Looped("square lead", RenderSquareLead(), 30);
-  slots[0x18] = OneShot("stab", RenderStab(), 38);
-  slots[0x19] = Looped("saw lead", RenderSawLead(), 34);
+  slots[0x18] = OneShot("stab", RenderStab(), 60);
+  slots[0x19] = Looped("saw lead", RenderSawLead(), 30);
   return slots;
 }
 

@@ -64,7 +64,7 @@ double Ladder::Step(double x, double cutoff_hz, double resonance, double rate_hz
   const double g = 1.0 - std::exp(-2.0 * kPi * std::min(cutoff_hz, 0.3 * rate_hz) / rate_hz);
   // The feedback takes the last output: a one-sample delay, harmless when
   // the filter runs oversampled.
-  const double u = std::tanh(x * (1.0 + 0.5 * resonance) - resonance * s4);
+  const double u = std::tanh(0.5 * x * (1.0 + 0.3 * resonance) - resonance * s4);
   s1 += g * (u - s1);
   s2 += g * (s1 - s2);
   s3 += g * (s2 - s3);
@@ -130,6 +130,12 @@ void Normalise(Signal& signal, double peak) {
   for (double v : signal) top = std::max(top, std::abs(v));
   if (top <= 0) return;
   for (double& v : signal) v *= peak / top;
+}
+
+void Saturate(Signal& signal, double drive) {
+  Normalise(signal);
+  for (double& v : signal) v = std::tanh(drive * v);
+  Normalise(signal);
 }
 
 Signal Resample(const Signal& signal, double from_hz, double to_hz) {

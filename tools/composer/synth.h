@@ -49,6 +49,8 @@ void Apply(Signal& signal, double (*shape)(double t, double length), double rate
 void FadeEdges(Signal& signal, double rate_hz, double fade_in_s, double fade_out_s);
 void RemoveDc(Signal& signal, double rate_hz, double cutoff_hz = 15.0);
 void Normalise(Signal& signal, double peak = 1.0);
+// Normalises, then saturates with tanh: a denser sound at the same peak.
+void Saturate(Signal& signal, double drive);
 Signal Resample(const Signal& signal, double from_hz, double to_hz);
 
 // Full-scale signed 8-bit conversion, rounding to nearest.

@@ -26,7 +26,7 @@ double Butterworth2(double hz, double cutoff_hz) {
 // Sums the harmonics of every voice from one sine table one loop long, so
 // the loop is exactly periodic and its seam cannot click.
 LoopedTone RenderPeriodic(const std::vector<Voice>& voices, std::size_t loop_length, Wave wave,
-                          double cutoff_hz, double attack_s) {
+                          double cutoff_hz, double attack_s, double drive) {
   Signal table(loop_length);
   for (std::size_t i = 0; i < loop_length; ++i) {
     table[i] = std::sin(2.0 * kPi * static_cast<double>(i) / static_cast<double>(loop_length));
@@ -52,6 +52,7 @@ LoopedTone RenderPeriodic(const std::vector<Voice>& voices, std::size_t loop_len
       }
     }
   }
+  Saturate(s, drive);
   for (std::size_t i = 0; i < attack; ++i) {
     s[i] *= 0.5 - 0.5 * std::cos(kPi * static_cast<double>(i) / static_cast<double>(attack));
   }
@@ -77,7 +78,7 @@ Signal RenderAcid(Wave wave, int cutoff_step) {
   constexpr double kNote_hz = 110.0;
   constexpr double kLength_s = 0.5;
   const double base_hz = kBase_hz[static_cast<std::size_t>(cutoff_step)];
-  const double resonance = wave == Wave::kSquare ? 3.5 : 3.3;
+  const double resonance = wave == Wave::kSquare ? 3.9 : 3.85;
   Signal s(static_cast<std::size_t>(kLength_s * kFastRate));
   Ladder ladder;
   Biquad low_cut = HighPass(55.0, 0.7, kFastRate);
@@ -91,6 +92,7 @@ Signal RenderAcid(Wave wave, int cutoff_step) {
     const double amp = t < 0.15 ? 1.0 : Decay(t - 0.15, 0.33);
     s[i] = low_cut.Step(ladder.Step(osc, cutoff, resonance, kFastRate)) * amp;
   }
+  Saturate(s, 2.0);
   s = Resample(s, kFastRate, kToneRate);
   RemoveDc(s, kToneRate);
   FadeEdges(s, kToneRate, 0.002, 0.02);
@@ -108,20 +110,20 @@ LoopedTone RenderPad(const std::vector<double>& notes_hz, double cutoff_hz) {
     voices.push_back({centre, 1.0});
     voices.push_back({centre + spread, 0.8});
   }
-  return RenderPeriodic(voices, loop_length, Wave::kSaw, cutoff_hz, 0.3);
+  return RenderPeriodic(voices, loop_length, Wave::kSaw, cutoff_hz, 0.06, 2.2);
 }
 
 LoopedTone RenderSquareLead() {
   const auto loop_length = static_cast<std::size_t>(kToneRate) & ~std::size_t{1};
   return RenderPeriodic({{CyclesIn(440.0, loop_length), 1.0}}, loop_length, Wave::kSquare, 3500.0,
-                        0.004);
+                        0.004, 1.2);
 }
 
 LoopedTone RenderSawLead() {
   const auto loop_length = static_cast<std::size_t>(kToneRate) & ~std::size_t{1};
   const uint64_t centre = CyclesIn(440.0, loop_length);
   return RenderPeriodic({{centre - 2, 0.7}, {centre, 1.0}, {centre + 2, 0.7}, {centre / 2, 0.5}},
-                        loop_length, Wave::kSaw, 4200.0, 0.006);
+                        loop_length, Wave::kSaw, 4200.0, 0.006, 1.8);
 }
 
 Signal RenderStab() {
@@ -146,6 +148,7 @@ Signal RenderStab() {
     const double cutoff = 500.0 + 4200.0 * std::exp(-t / 0.07);
     s[i] = ladder.Step(0.25 * osc, cutoff, 1.6, kFastRate) * Decay(t, 0.45);
   }
+  Saturate(s, 1.6);
   s = Resample(s, kFastRate, kToneRate);
   RemoveDc(s, kToneRate);
   FadeEdges(s, kToneRate, 0.001, 0.03);

@@ -1,5 +1,6 @@
 // render_wav: plays a module once through with libxmp at 44.1 kHz and writes
-// a 16-bit stereo WAV. Usage: render_wav in.mod out.wav
+// a 16-bit stereo WAV. Usage: render_wav in.mod out.wav [channels]
+// where channels, e.g. "0110", chooses which of the four channels sound.
 #include <xmp.h>
 
 #include <cstdint>
@@ -36,8 +37,8 @@ void WriteWav(const char* path, const std::vector<int16_t>& frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: render_wav in.mod out.wav\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: render_wav in.mod out.wav [channels]\n");
     return 2;
   }
   xmp_context ctx = xmp_create_context();
@@ -46,6 +47,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   xmp_start_player(ctx, kRate_hz, 0);
+  if (argc == 4) {
+    for (int channel = 0; argv[3][channel] != '\0'; ++channel) {
+      xmp_channel_mute(ctx, channel, argv[3][channel] == '0' ? 1 : 0);
+    }
+  }
   std::vector<int16_t> frames;
   xmp_frame_info info{};
   while (xmp_play_frame(ctx) == 0) {
