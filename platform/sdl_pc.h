@@ -8,8 +8,9 @@
 
 namespace platform {
 
-// Opens the window (hidden until the first picture) and the event pump.
-// Yields nullptr with a reason when no display can be opened.
+// Opens the window (shown at once, black until the first picture) and the
+// event pump. Yields nullptr with SDL's reason when no display can be opened;
+// a missing audio device is left to the music host.
 std::unique_ptr<Pc> OpenSdlPc(std::string& error);
 
 }  // namespace platform

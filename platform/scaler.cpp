@@ -1,0 +1,95 @@
+// The 4:3 letterbox, the nearest-neighbour scaler and the text rasteriser.
+#include "platform/scaler.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+PixelRect LetterboxRect(int window_width, int window_height) {
+  if (window_width <= 0 || window_height <= 0) return {};
+  PixelRect rect;
+  if (int64_t{window_width} * 3 >= int64_t{window_height} * 4) {
+    rect.height = window_height;
+    rect.width = std::min(window_width, static_cast<int>((int64_t{window_height} * 4 + 1) / 3));
+  } else {
+    rect.width = window_width;
+    rect.height = std::min(window_height, static_cast<int>((int64_t{window_width} * 3 + 2) / 4));
+  }
+  rect.x = (window_width - rect.width) / 2;
+  rect.y = (window_height - rect.height) / 2;
+  return rect;
+}
+
+ScaleMap BuildScaleMap(int source_width, int source_height, int window_width, int window_height) {
+  ScaleMap map;
+  map.source_width = source_width;
+  map.source_height = source_height;
+  map.window_width = window_width;
+  map.window_height = window_height;
+  map.picture = LetterboxRect(window_width, window_height);
+  map.source_column.resize(static_cast<std::size_t>(map.picture.width));
+  map.source_row.resize(static_cast<std::size_t>(map.picture.height));
+  // Sample at the centre of each window pixel.
+  for (int x = 0; x < map.picture.width; ++x) {
+    map.source_column[x] = static_cast<uint16_t>((int64_t{2 * x + 1} * source_width) / (2 * map.picture.width));
+  }
+  for (int y = 0; y < map.picture.height; ++y) {
+    map.source_row[y] = static_cast<uint16_t>((int64_t{2 * y + 1} * source_height) / (2 * map.picture.height));
+  }
+  return map;
+}
+
+namespace {
+
+void FillRow(uint32_t* row, int count, uint32_t value) { std::fill(row, row + count, value); }
+
+}  // namespace
+
+void ScaleIndexed(std::span<const uint8_t> source, const ScaleMap& map, const std::array<uint32_t, 256>& colours,
+                  uint32_t black, WindowPixels window) {
+  const PixelRect& picture = map.picture;
+  for (int y = 0; y < map.window_height; ++y) {
+    uint32_t* row = window.pixels + static_cast<std::ptrdiff_t>(y) * window.pitch_pixels;
+    const int picture_y = y - picture.y;
+    if (picture_y < 0 || picture_y >= picture.height) {
+      FillRow(row, map.window_width, black);
+      continue;
+    }
+    FillRow(row, picture.x, black);
+    FillRow(row + picture.x + picture.width, map.window_width - picture.x - picture.width, black);
+    uint32_t* out = row + picture.x;
+    if (picture_y > 0 && map.source_row[picture_y] == map.source_row[picture_y - 1]) {
+      std::memcpy(out, out - window.pitch_pixels, sizeof(uint32_t) * static_cast<std::size_t>(picture.width));
+      continue;
+    }
+    const uint8_t* in = source.data() + static_cast<std::ptrdiff_t>(map.source_row[picture_y]) * map.source_width;
+    for (int x = 0; x < picture.width; ++x) out[x] = colours[in[map.source_column[x]]];
+  }
+}
+
+void RasteriseText(const TextScreen& screen, std::span<const uint8_t, 4096> font_8x16, bool cursor_on,
+                   std::span<uint8_t, kTextPixelWidth * kTextPixelHeight> out) {
+  for (int row = 0; row < kTextRows; ++row) {
+    for (int column = 0; column < kTextColumns; ++column) {
+      const TextCell& cell = screen.Cell(column, row);
+      const uint8_t foreground = cell.attribute & 0x0F;
+      const uint8_t background = (cell.attribute >> 4) & 0x07;
+      const uint8_t* glyph = font_8x16.data() + cell.character * kGlyphHeight;
+      for (int line = 0; line < kGlyphHeight; ++line) {
+        uint8_t* pixel = out.data() + (row * kGlyphHeight + line) * kTextPixelWidth + column * 8;
+        const uint8_t bits = glyph[line];
+        for (int bit = 0; bit < 8; ++bit) pixel[bit] = (bits & (0x80 >> bit)) ? foreground : background;
+      }
+    }
+  }
+  if (!cursor_on || !screen.CursorVisible()) return;
+  const uint8_t colour = screen.Cell(screen.CursorColumn(), screen.CursorRow()).attribute & 0x0F;
+  for (int line = 14; line < kGlyphHeight; ++line) {
+    uint8_t* pixel = out.data() + (screen.CursorRow() * kGlyphHeight + line) * kTextPixelWidth +
+                     screen.CursorColumn() * 8;
+    std::fill(pixel, pixel + 8, colour);
+  }
+}
+
+}  // namespace platform

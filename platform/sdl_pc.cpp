@@ -1,0 +1,314 @@
+// The SDL2 backend: a window surface painted by our own scaler, a virtual
+// retrace on the monotonic clock, and SDL key events fed to the keyboard.
+#include "platform/sdl_pc.h"
+
+#include <SDL.h>
+#include <sys/prctl.h>
+#include <time.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <string_view>
+#include <vector>
+
+#include "platform/charset.h"
+#include "platform/music_host.h"
+#include "platform/scaler.h"
+#include "platform/sdl_scancodes.h"
+
+namespace platform {
+namespace {
+
+constexpr int kDefaultWindowWidth = 960;
+constexpr int kDefaultWindowHeight = 720;
+// One refresh is 800 × 449 dots at 25.175 MHz = 1796/125875 s exactly.
+constexpr uint64_t kRefreshNumeratorNs = 1796ull * 1'000'000'000ull;
+constexpr uint64_t kRefreshDenominator = 125875ull;
+// The VGA cursor toggles every 8 refreshes, a 16-frame blink.
+constexpr uint64_t kCursorBlinkFrames = 8;
+
+uint64_t MonotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1'000'000'000ull + static_cast<uint64_t>(now.tv_nsec);
+}
+
+void SleepUntilNs(uint64_t deadline_ns) {
+  timespec at{};
+  at.tv_sec = static_cast<time_t>(deadline_ns / 1'000'000'000ull);
+  at.tv_nsec = static_cast<long>(deadline_ns % 1'000'000'000ull);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+  }
+}
+
+class SdlPc final : public Pc {
+ public:
+  explicit SdlPc(SDL_Window* window) : window_(window), start_ns_(MonotonicNs()) {
+    SetMusicHost(MakeSdlMusicHost(*this));
+    SDL_StartTextInput();
+    ScanOut();
+  }
+
+  ~SdlPc() override {
+    // The music host may hold an SDL audio device: close it before SDL goes.
+    SetMusicHost(nullptr);
+    if (staging_ != nullptr) SDL_FreeSurface(staging_);
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+  }
+
+  uint64_t ClockMicros() const override { return (MonotonicNs() - start_ns_) / 1000; }
+
+  uint32_t TimeOfDayHundredths() const override {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    const uint32_t seconds = static_cast<uint32_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
+    return seconds * 100 + static_cast<uint32_t>(now.tv_nsec / 10'000'000);
+  }
+
+ protected:
+  void PumpEvents(bool stop_after_key) override {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+      if (HandleEvent(event) && stop_after_key) return;
+    }
+  }
+
+  void SleepUntilNextRetrace() override { SleepUntilNs(RetraceStartNs(NextRetraceAfter(MonotonicNs()))); }
+
+  void SleepFor(uint32_t delay_ms) override {
+    const uint64_t end_ns = MonotonicNs() + uint64_t{delay_ms} * 1'000'000ull;
+    while (true) {
+      const uint64_t retrace_ns = RetraceStartNs(NextRetraceAfter(MonotonicNs()));
+      if (retrace_ns > end_ns) break;
+      SleepUntilNs(retrace_ns);
+      PumpEvents(false);
+      ScanOut();
+    }
+    SleepUntilNs(end_ns);
+    PumpEvents(false);
+  }
+
+  void WaitForEvents() override {
+    if (QuitRequested()) return;
+    const uint64_t now_ns = MonotonicNs();
+    const uint64_t retrace_ns = RetraceStartNs(NextRetraceAfter(now_ns));
+    const int timeout_ms = static_cast<int>((retrace_ns - now_ns + 999'999) / 1'000'000);
+    // Waits without taking the event, so the caller's pump can stop after
+    // one typed key. Waking at each retrace keeps the cursor blinking.
+    SDL_WaitEventTimeout(nullptr, std::max(timeout_ms, 1));
+    if (MonotonicNs() >= retrace_ns) ScanOut();
+  }
+
+  void ScanOut() override;
+
+ private:
+  uint64_t RetraceStartNs(uint64_t k) const {
+    return start_ns_ + static_cast<uint64_t>(static_cast<unsigned __int128>(k) * kRefreshNumeratorNs /
+                                             kRefreshDenominator);
+  }
+  // Retraces stand on a fixed grid from the start, so a late caller simply
+  // gets the next one: there is never a burst of catch-up retraces.
+  uint64_t NextRetraceAfter(uint64_t t_ns) const {
+    if (t_ns < start_ns_) return 0;
+    auto k = static_cast<uint64_t>(static_cast<unsigned __int128>(t_ns - start_ns_) * kRefreshDenominator /
+                                   kRefreshNumeratorNs);
+    while (RetraceStartNs(k) <= t_ns) ++k;
+    return k;
+  }
+
+  bool HandleEvent(const SDL_Event& event);
+  bool HandleKeyDown(const SDL_KeyboardEvent& key);
+  void ToggleFullScreen();
+  bool PrepareSurface(SDL_Surface* surface, int source_width, int source_height);
+  bool TextPictureUnchanged(bool cursor_on) const;
+  void Paint(SDL_Surface* surface, std::span<const uint8_t> source, const std::array<uint32_t, 256>& colours);
+
+  SDL_Window* window_;
+  uint64_t start_ns_;
+  uint8_t last_press_scan_ = 0;
+  // What the window shows now, to repaint the text screen only on change.
+  bool repaint_ = true;
+  SDL_Surface* painted_surface_ = nullptr;
+  VideoMode painted_mode_ = VideoMode::Text;
+  TextScreen::Cells painted_cells_{};
+  int painted_cursor_column_ = -1;
+  int painted_cursor_row_ = -1;
+  bool painted_cursor_on_ = false;
+  ScaleMap map_;
+  SDL_Surface* staging_ = nullptr;
+  std::vector<uint8_t> text_pixels_ = std::vector<uint8_t>(kTextPixelWidth * kTextPixelHeight);
+};
+
+bool SdlPc::HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      RequestQuit();
+      return false;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) RequestQuit();
+      repaint_ = true;
+      return false;
+    case SDL_KEYDOWN:
+      return HandleKeyDown(event.key);
+    case SDL_KEYUP: {
+      const uint8_t scan_code = PcScanCodeFromSdl(event.key.keysym.scancode);
+      if (scan_code != 0 && !QuitRequested()) KeyEvent(scan_code | scan::ReleaseBit, nullptr);
+      return false;
+    }
+    case SDL_TEXTINPUT: {
+      if (QuitRequested()) return false;
+      const std::vector<TypedKey> keys = TypedKeysFromText(event.text.text, last_press_scan_);
+      // The press already set the data port; the text only fills the buffer.
+      for (const TypedKey& key : keys) KeyEvent(LastScanCode(), &key);
+      return !keys.empty();
+    }
+    default:
+      return false;
+  }
+}
+
+bool SdlPc::HandleKeyDown(const SDL_KeyboardEvent& key) {
+  const SDL_Scancode sdl_scancode = key.keysym.scancode;
+  const bool alt_held = (key.keysym.mod & KMOD_ALT) != 0;
+  const bool is_enter = sdl_scancode == SDL_SCANCODE_RETURN || sdl_scancode == SDL_SCANCODE_KP_ENTER;
+  if (key.repeat == 0 && ((is_enter && alt_held) || sdl_scancode == SDL_SCANCODE_F11)) ToggleFullScreen();
+  const uint8_t scan_code = PcScanCodeFromSdl(sdl_scancode);
+  if (scan_code == 0 || QuitRequested()) return false;
+  last_press_scan_ = scan_code;
+  const std::optional<TypedKey> typed = TypedKeyFromKeyDown(sdl_scancode, alt_held);
+  KeyEvent(scan_code, typed ? &*typed : nullptr);
+  return typed.has_value();
+}
+
+void SdlPc::ToggleFullScreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+  repaint_ = true;
+}
+
+// Fetches the window surface (SDL renews it after a resize) and the scale
+// map for it; false when there is nothing to paint on.
+bool SdlPc::PrepareSurface(SDL_Surface* surface, int source_width, int source_height) {
+  if (surface == nullptr || surface->w <= 0 || surface->h <= 0) return false;
+  if (surface != painted_surface_ || map_.window_width != surface->w || map_.window_height != surface->h ||
+      map_.source_width != source_width || map_.source_height != source_height) {
+    map_ = BuildScaleMap(source_width, source_height, surface->w, surface->h);
+    painted_surface_ = surface;
+    repaint_ = true;
+    if (staging_ != nullptr) SDL_FreeSurface(staging_);
+    staging_ = nullptr;
+    if (surface->format->BytesPerPixel != 4) {
+      staging_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_XRGB8888);
+      if (staging_ == nullptr) return false;
+    }
+  }
+  return true;
+}
+
+bool SdlPc::TextPictureUnchanged(bool cursor_on) const {
+  return !repaint_ && painted_mode_ == VideoMode::Text && painted_cells_ == Text().AllCells() &&
+         painted_cursor_column_ == Text().CursorColumn() && painted_cursor_row_ == Text().CursorRow() &&
+         painted_cursor_on_ == cursor_on;
+}
+
+void SdlPc::Paint(SDL_Surface* surface, std::span<const uint8_t> source, const std::array<uint32_t, 256>& colours) {
+  SDL_Surface* target = staging_ != nullptr ? staging_ : surface;
+  const SDL_PixelFormat* format = target->format;
+  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+  ScaleIndexed(source, map_, colours, SDL_MapRGB(format, 0, 0, 0),
+               WindowPixels{static_cast<uint32_t*>(target->pixels), target->pitch / 4});
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  if (staging_ != nullptr) SDL_BlitSurface(staging_, nullptr, surface, nullptr);
+  SDL_UpdateWindowSurface(window_);
+  repaint_ = false;
+}
+
+void SdlPc::ScanOut() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  std::array<uint32_t, 256> colours{};
+  if (Mode() == VideoMode::Graphics) {
+    if (!PrepareSurface(surface, kScreenWidth, kScreenHeight)) return;
+    const SDL_PixelFormat* format = (staging_ != nullptr ? staging_ : surface)->format;
+    const auto& palette = Palette();
+    for (int i = 0; i < kPaletteEntries; ++i) {
+      colours[i] = SDL_MapRGB(format, Expand6To8(palette[i].red), Expand6To8(palette[i].green),
+                              Expand6To8(palette[i].blue));
+    }
+    Paint(surface, DisplayMemory(), colours);
+    painted_mode_ = VideoMode::Graphics;
+    return;
+  }
+  if (!PrepareSurface(surface, kTextPixelWidth, kTextPixelHeight)) return;
+  const uint64_t frame = NextRetraceAfter(MonotonicNs());
+  const bool cursor_on = (frame / kCursorBlinkFrames) % 2 == 0;
+  if (TextPictureUnchanged(cursor_on)) return;
+  const SDL_PixelFormat* format = (staging_ != nullptr ? staging_ : surface)->format;
+  for (int i = 0; i < 16; ++i) {
+    colours[i] = SDL_MapRGB(format, kTextColours[i].red, kTextColours[i].green, kTextColours[i].blue);
+  }
+  RasteriseText(Text(), CharSet8x16(), cursor_on,
+                std::span<uint8_t, kTextPixelWidth * kTextPixelHeight>(text_pixels_.data(), text_pixels_.size()));
+  Paint(surface, text_pixels_, colours);
+  painted_mode_ = VideoMode::Text;
+  painted_cells_ = Text().AllCells();
+  painted_cursor_column_ = Text().CursorColumn();
+  painted_cursor_row_ = Text().CursorRow();
+  painted_cursor_on_ = cursor_on;
+}
+
+// SDL falls back to its offscreen driver when no display answers, which
+// would run the show in a window nobody sees. Unless the user names a
+// driver, only drivers that reach a real display are tried, in SDL's order;
+// the error then lists why each of them failed.
+bool InitVideo(std::string& error) {
+  if (SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) return true;
+    error = SDL_GetError();
+    SDL_Quit();
+    return false;
+  }
+  constexpr std::array<std::string_view, 3> kHeadlessDrivers{"offscreen", "dummy", "evdev"};
+  error.clear();
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string_view name = SDL_GetVideoDriver(i);
+    if (std::find(kHeadlessDrivers.begin(), kHeadlessDrivers.end(), name) != kHeadlessDrivers.end()) continue;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, std::string(name).c_str());
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) return true;
+    error += (error.empty() ? "" : "; ") + std::string(name) + ": " + SDL_GetError();
+    SDL_Quit();
+  }
+  SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  if (error.empty()) error = "no video driver";
+  return false;
+}
+
+}  // namespace
+
+std::unique_ptr<Pc> OpenSdlPc(std::string& error) {
+  // Sleeps end within a few microseconds of their deadline rather than the
+  // default 50 µs slack.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+  // The window surface is painted by our own scaler; a GL texture path costs
+  // far more CPU under a software X server.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (!InitVideo(error)) return nullptr;
+  SDL_Window* window = SDL_CreateWindow("vexilune", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        kDefaultWindowWidth, kDefaultWindowHeight, SDL_WINDOW_RESIZABLE);
+  if (window == nullptr) {
+    error = SDL_GetError();
+    SDL_Quit();
+    return nullptr;
+  }
+  auto pc = std::make_unique<SdlPc>(window);
+  // Audio may be missing (no sound card, no server): the music host looks
+  // at what opened and plays silently otherwise.
+  SDL_InitSubSystem(SDL_INIT_AUDIO);
+  return pc;
+}
+
+}  // namespace platform

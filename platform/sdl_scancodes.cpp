@@ -1,0 +1,128 @@
+// SDL scancodes (USB usage numbers) to the set-1 codes an XT/AT keyboard
+// controller reports, and text input to typed keys.
+#include "platform/sdl_scancodes.h"
+
+#include <SDL_scancode.h>
+
+#include <array>
+
+#include "platform/charset.h"
+
+namespace platform {
+namespace {
+
+struct ScanRow {
+  SDL_Scancode sdl;
+  uint8_t set1;
+};
+
+// Columns: SDL scancode, set-1 make code. Extended keys (E0 prefix on the
+// wire) give their second byte.
+constexpr std::array<ScanRow, 104> kScanTable{{
+    {SDL_SCANCODE_ESCAPE, 0x01},       {SDL_SCANCODE_1, 0x02},           {SDL_SCANCODE_2, 0x03},
+    {SDL_SCANCODE_3, 0x04},            {SDL_SCANCODE_4, 0x05},           {SDL_SCANCODE_5, 0x06},
+    {SDL_SCANCODE_6, 0x07},            {SDL_SCANCODE_7, 0x08},           {SDL_SCANCODE_8, 0x09},
+    {SDL_SCANCODE_9, 0x0A},            {SDL_SCANCODE_0, 0x0B},           {SDL_SCANCODE_MINUS, 0x0C},
+    {SDL_SCANCODE_EQUALS, 0x0D},       {SDL_SCANCODE_BACKSPACE, 0x0E},   {SDL_SCANCODE_TAB, 0x0F},
+    {SDL_SCANCODE_Q, 0x10},            {SDL_SCANCODE_W, 0x11},           {SDL_SCANCODE_E, 0x12},
+    {SDL_SCANCODE_R, 0x13},            {SDL_SCANCODE_T, 0x14},           {SDL_SCANCODE_Y, 0x15},
+    {SDL_SCANCODE_U, 0x16},            {SDL_SCANCODE_I, 0x17},           {SDL_SCANCODE_O, 0x18},
+    {SDL_SCANCODE_P, 0x19},            {SDL_SCANCODE_LEFTBRACKET, 0x1A}, {SDL_SCANCODE_RIGHTBRACKET, 0x1B},
+    {SDL_SCANCODE_RETURN, 0x1C},       {SDL_SCANCODE_LCTRL, 0x1D},       {SDL_SCANCODE_A, 0x1E},
+    {SDL_SCANCODE_S, 0x1F},            {SDL_SCANCODE_D, 0x20},           {SDL_SCANCODE_F, 0x21},
+    {SDL_SCANCODE_G, 0x22},            {SDL_SCANCODE_H, 0x23},           {SDL_SCANCODE_J, 0x24},
+    {SDL_SCANCODE_K, 0x25},            {SDL_SCANCODE_L, 0x26},           {SDL_SCANCODE_SEMICOLON, 0x27},
+    {SDL_SCANCODE_APOSTROPHE, 0x28},   {SDL_SCANCODE_GRAVE, 0x29},       {SDL_SCANCODE_LSHIFT, 0x2A},
+    {SDL_SCANCODE_BACKSLASH, 0x2B},    {SDL_SCANCODE_Z, 0x2C},           {SDL_SCANCODE_X, 0x2D},
+    {SDL_SCANCODE_C, 0x2E},            {SDL_SCANCODE_V, 0x2F},           {SDL_SCANCODE_B, 0x30},
+    {SDL_SCANCODE_N, 0x31},            {SDL_SCANCODE_M, 0x32},           {SDL_SCANCODE_COMMA, 0x33},
+    {SDL_SCANCODE_PERIOD, 0x34},       {SDL_SCANCODE_SLASH, 0x35},       {SDL_SCANCODE_RSHIFT, 0x36},
+    {SDL_SCANCODE_KP_MULTIPLY, 0x37},  {SDL_SCANCODE_LALT, 0x38},        {SDL_SCANCODE_SPACE, 0x39},
+    {SDL_SCANCODE_CAPSLOCK, 0x3A},     {SDL_SCANCODE_F1, 0x3B},          {SDL_SCANCODE_F2, 0x3C},
+    {SDL_SCANCODE_F3, 0x3D},           {SDL_SCANCODE_F4, 0x3E},          {SDL_SCANCODE_F5, 0x3F},
+    {SDL_SCANCODE_F6, 0x40},           {SDL_SCANCODE_F7, 0x41},          {SDL_SCANCODE_F8, 0x42},
+    {SDL_SCANCODE_F9, 0x43},           {SDL_SCANCODE_F10, 0x44},         {SDL_SCANCODE_NUMLOCKCLEAR, 0x45},
+    {SDL_SCANCODE_SCROLLLOCK, 0x46},   {SDL_SCANCODE_KP_7, 0x47},        {SDL_SCANCODE_KP_8, 0x48},
+    {SDL_SCANCODE_KP_9, 0x49},         {SDL_SCANCODE_KP_MINUS, 0x4A},    {SDL_SCANCODE_KP_4, 0x4B},
+    {SDL_SCANCODE_KP_5, 0x4C},         {SDL_SCANCODE_KP_6, 0x4D},        {SDL_SCANCODE_KP_PLUS, 0x4E},
+    {SDL_SCANCODE_KP_1, 0x4F},         {SDL_SCANCODE_KP_2, 0x50},        {SDL_SCANCODE_KP_3, 0x51},
+    {SDL_SCANCODE_KP_0, 0x52},         {SDL_SCANCODE_KP_PERIOD, 0x53},   {SDL_SCANCODE_NONUSBACKSLASH, 0x56},
+    {SDL_SCANCODE_F11, 0x57},          {SDL_SCANCODE_F12, 0x58},         {SDL_SCANCODE_KP_ENTER, 0x1C},
+    {SDL_SCANCODE_RCTRL, 0x1D},        {SDL_SCANCODE_KP_DIVIDE, 0x35},   {SDL_SCANCODE_PRINTSCREEN, 0x37},
+    {SDL_SCANCODE_RALT, 0x38},         {SDL_SCANCODE_HOME, 0x47},        {SDL_SCANCODE_UP, 0x48},
+    {SDL_SCANCODE_PAGEUP, 0x49},       {SDL_SCANCODE_LEFT, 0x4B},        {SDL_SCANCODE_RIGHT, 0x4D},
+    {SDL_SCANCODE_END, 0x4F},          {SDL_SCANCODE_DOWN, 0x50},        {SDL_SCANCODE_PAGEDOWN, 0x51},
+    {SDL_SCANCODE_INSERT, 0x52},       {SDL_SCANCODE_DELETE, 0x53},      {SDL_SCANCODE_LGUI, 0x5B},
+    {SDL_SCANCODE_RGUI, 0x5C},         {SDL_SCANCODE_APPLICATION, 0x5D},
+}};
+
+// Columns: SDL scancode, character, set-1 code of the typed key.
+struct TypedRow {
+  SDL_Scancode sdl;
+  TypedKey key;
+};
+constexpr std::array<TypedRow, 8> kTypedTable{{
+    {SDL_SCANCODE_ESCAPE, {27, scan::Esc}},
+    {SDL_SCANCODE_RETURN, {13, scan::Enter}},
+    {SDL_SCANCODE_KP_ENTER, {13, scan::Enter}},
+    {SDL_SCANCODE_BACKSPACE, {8, scan::Backspace}},
+    {SDL_SCANCODE_UP, {0, scan::Up}},
+    {SDL_SCANCODE_DOWN, {0, scan::Down}},
+    {SDL_SCANCODE_LEFT, {0, scan::Left}},
+    {SDL_SCANCODE_RIGHT, {0, scan::Right}},
+}};
+
+// One code point from the front of `text`, or U+FFFD for a broken sequence;
+// `text` loses the bytes taken.
+char32_t TakeCodePoint(std::string_view& text) {
+  const auto lead = static_cast<uint8_t>(text.front());
+  const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+  if (length == 0 || static_cast<int>(text.size()) < length) {
+    text.remove_prefix(1);
+    return 0xFFFD;
+  }
+  char32_t code_point = length == 1 ? lead : lead & (0x7F >> length);
+  for (int i = 1; i < length; ++i) {
+    const auto next = static_cast<uint8_t>(text[i]);
+    if ((next & 0xC0) != 0x80) {
+      text.remove_prefix(static_cast<std::size_t>(i));
+      return 0xFFFD;
+    }
+    code_point = (code_point << 6) | (next & 0x3F);
+  }
+  text.remove_prefix(static_cast<std::size_t>(length));
+  return code_point;
+}
+
+}  // namespace
+
+uint8_t PcScanCodeFromSdl(int sdl_scancode) {
+  for (const ScanRow& row : kScanTable) {
+    if (row.sdl == sdl_scancode) return row.set1;
+  }
+  return 0;
+}
+
+std::optional<TypedKey> TypedKeyFromKeyDown(int sdl_scancode, bool alt_held) {
+  const bool is_enter = sdl_scancode == SDL_SCANCODE_RETURN || sdl_scancode == SDL_SCANCODE_KP_ENTER;
+  if (is_enter && alt_held) return std::nullopt;
+  for (const TypedRow& row : kTypedTable) {
+    if (row.sdl == sdl_scancode) return row.key;
+  }
+  return std::nullopt;
+}
+
+std::vector<TypedKey> TypedKeysFromText(std::string_view utf8, uint8_t scan_code) {
+  std::vector<TypedKey> keys;
+  while (!utf8.empty()) {
+    const char32_t code_point = TakeCodePoint(utf8);
+    // Text input carries printable characters only; a control code here
+    // would come from an input method and types nothing on a PC.
+    if (code_point < 0x20 || code_point == 0x7F) continue;
+    const uint8_t character = Cp437FromCodePoint(code_point);
+    if (character != 0) keys.push_back(TypedKey{character, scan_code});
+  }
+  return keys;
+}
+
+}  // namespace platform
