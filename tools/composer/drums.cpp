@@ -28,8 +28,9 @@ Signal RenderKick() {
     const double hz = 45.0 + 110.0 * std::exp(-t / 0.016);
     phase += hz / kDrumRate;
     const double body = std::sin(2.0 * kPi * phase) * Decay(t, 0.42);
-    const double click = t < 0.002 ? click_filter.Step(noise.Next()) * (1.0 - t / 0.002) : 0.0;
-    s[i] = std::tanh(1.6 * body) + 0.5 * click;
+    const double click = t < 0.003 ? click_filter.Step(noise.Next()) * (1.0 - t / 0.003) : 0.0;
+    const double drive = 1.6 + 1.2 * std::exp(-t / 0.03);
+    s[i] = std::tanh(drive * body + 0.8 * click);
   }
   RemoveDc(s, kDrumRate);
   FadeEdges(s, kDrumRate, 0.0002, 0.01);

@@ -23,6 +23,8 @@ const std::vector<double> kChordC{130.81, 196.00, 261.63, 329.63};
 const std::vector<double> kChordG{98.00, 196.00, 246.94, 293.66};
 constexpr double kBrightPad_hz = 2800.0;
 constexpr double kDarkPad_hz = 650.0;
+// One bar: 16 rows of six ticks at 125 BPM.
+constexpr double kBar_s = 16 * 6 * 2.5 / 125.0;
 
 }  // namespace
 
@@ -53,6 +55,7 @@ std::array<Instrument, kInstrumentSlots> BuildInstruments() {
   slots[0x17] = Looped("square lead", RenderSquareLead(), 30);
   slots[0x18] = OneShot("stab", RenderStab(), 60);
   slots[0x19] = Looped("saw lead", RenderSawLead(), 30);
+  slots[0x1a] = OneShot("intro swell", RenderSwell({kChordAm, kChordF, kChordC, kChordG}, kBar_s), 40);
   return slots;
 }
 

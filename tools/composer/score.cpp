@@ -14,7 +14,7 @@ namespace {
 // Instruments: 01 kick, 02 snare, 03 clap, 04 closed hat, 05 open hat,
 // 06 hit, 07 tom, 08-0D acid saw (filter closed to open), 0E-0F acid square,
 // 10-13 pads Am F C G, 14-17 the same pads dark, 18 square lead, 19 stab,
-// 1A saw lead. Drums play on A-3; tuned sounds are pitched so A-2 is A.
+// 1A saw lead, 1B the opening swell (one sample for the whole first pattern). Drums play on A-3; tuned sounds are pitched so A-2 is A.
 // A phrase is one bar: 16 rows, one beat a line.
 struct Phrase {
   std::string_view name;
@@ -44,6 +44,8 @@ constexpr std::array kPhrases{
                          "A-3 04 C12", ".", "A-3 04 ...", "A-3 04 C0E",  "A-3 03 ...", ".", "A-3 04 ...", "A-3 04 C10"}},
     Phrase{"beat_open", {"A-3 04 C14", ".", "A-3 05 ...", ".",  "A-3 03 ...", ".", "A-3 05 ...", "A-3 04 C10",
                          "A-3 04 C14", ".", "A-3 05 ...", ".",  "A-3 03 ...", ".", "A-3 05 ...", "A-3 04 C10"}},
+    Phrase{"beat_peak", {"A-3 04 C14", "A-3 04 C0C", "A-3 05 ...", "A-3 04 C10",  "A-3 03 ...", "A-3 04 C0C", "A-3 05 ...", "A-3 04 C10",
+                         "A-3 04 C14", "A-3 04 C0C", "A-3 05 ...", "A-3 04 C10",  "A-3 03 ...", "A-3 04 C0C", "A-3 05 ...", "A-3 03 C1C"}},
     Phrase{"claps", {".", ".", ".", ".",  "A-3 03 ...", ".", ".", ".",  ".", ".", "A-3 04 C0C", ".",  "A-3 03 ...", ".", "A-3 04 C10", "."}},
     Phrase{"snare_fill", {"A-3 04 C12", ".", "A-3 04 ...", ".",  "A-3 03 ...", ".", "A-3 04 ...", ".",
                           "A-3 02 C18", "A-3 02 C1C", "A-3 02 C20", "A-3 02 C24",  "A-3 02 C28", "A-3 02 C2A", "A-3 02 C2C", "A-3 02 C30"}},
@@ -74,8 +76,7 @@ constexpr std::array kPhrases{
                           ".", ".", ".", ".",  ".", ".", ".", "."}},
 
     // Channel 4: pads, the polite square tune, stabs and the lead.
-    Phrase{"swell", {"A-2 14 C04", "--- .. A10", ".", "--- .. A10",  ".", "--- .. A10", ".", "--- .. A10",
-                     ".", "--- .. A10", ".", "--- .. A10",  ".", "--- .. A10", ".", "."}},
+    Phrase{"swell", {"A-2 1B ...", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", "."}},
     Phrase{"pad_am", {"A-2 10 ...", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", "."}},
     Phrase{"pad_f", {"A-2 11 ...", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", "."}},
     Phrase{"pad_c", {"A-2 12 ...", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", "."}},
@@ -95,6 +96,10 @@ constexpr std::array kPhrases{
     Phrase{"stab_f", {".", ".", "F-2 19 ...", ".",  ".", ".", "F-2 19 C1C", ".",  ".", ".", "F-2 19 ...", ".",  ".", "F-2 19 C20", ".", "."}},
     Phrase{"stab_c", {".", ".", "C-3 19 ...", ".",  ".", ".", "C-3 19 C1C", ".",  ".", ".", "C-3 19 ...", ".",  ".", "C-3 19 C20", ".", "."}},
     Phrase{"stab_g", {".", ".", "G-2 19 ...", ".",  ".", ".", "G-2 19 C1C", ".",  ".", ".", "G-2 19 ...", ".",  ".", "G-2 19 C20", ".", "."}},
+    Phrase{"stab_peak_am", {".", ".", "A-2 19 ...", ".",  ".", ".", "A-2 19 ...", "A-2 19 C18",  ".", ".", "A-2 19 ...", ".",  ".", "A-2 19 C20", "A-2 19 ...", "."}},
+    Phrase{"stab_peak_f", {".", ".", "F-2 19 ...", ".",  ".", ".", "F-2 19 ...", "F-2 19 C18",  ".", ".", "F-2 19 ...", ".",  ".", "F-2 19 C20", "F-2 19 ...", "."}},
+    Phrase{"stab_peak_c", {".", ".", "C-3 19 ...", ".",  ".", ".", "C-3 19 ...", "C-3 19 C18",  ".", ".", "C-3 19 ...", ".",  ".", "C-3 19 C20", "C-3 19 ...", "."}},
+    Phrase{"stab_peak_g", {".", ".", "G-2 19 ...", ".",  ".", ".", "G-2 19 ...", "G-2 19 C18",  ".", ".", "G-2 19 ...", ".",  ".", "G-2 19 C20", "G-2 19 ...", "."}},
     Phrase{"lead_1", {"A-3 1A ...", ".", ".", "G-3 1A ...",  ".", ".", "E-3 1A ...", ".",  ".", ".", "D-3 1A ...", ".",  "E-3 1A ...", ".", "C-3 1A ...", "."}},
     Phrase{"lead_2", {"C-3 1A ...", ".", ".", "A-2 1A ...",  ".", ".", "C-3 1A ...", ".",  ".", ".", "F-3 1A ...", ".",  "E-3 1A ...", ".", "--- .. C00", "."}},
     Phrase{"lead_3", {"G-3 1A ...", ".", ".", "E-3 1A ...",  ".", ".", "C-3 1A ...", ".",  "D-3 1A ...", ".", "E-3 1A ...", ".",  "G-3 1A ...", ".", ".", "."}},
@@ -111,7 +116,7 @@ struct Plan {
 
 constexpr std::array<Plan, kPositions> kArrangement{{
     // 0 logo: the pad swells alone and opens.
-    {"speed - - -", "tempo - - -", "- - - -", "swell pad_f+4 pad_c pad_g"},
+    {"speed - - -", "tempo - - -", "- - - -", "swell - - -"},
     // 1 "presents": hats, a soft kick from the middle.
     {"- - kick_soft kick_soft", "hats hats hats hats", "- - - -", "pad_am pad_f pad_c pad_g"},
     // 2 title: the hit, full kick.
@@ -143,8 +148,10 @@ constexpr std::array<Plan, kPositions> kArrangement{{
     {"hit - - -", "claps claps claps claps", "acid_c acid_c+1 acid_c+1 acid_c+2", "pad_am+4 pad_f+4 pad_c+4 pad_g+4"},
     {"- - - kick_build", "claps claps claps snare_roll", "acid_c+3 acid_c+3 acid_c+4 acid_c+5", "pad_am pad_f pad_c pad_g"},
     // 20-21 fourth face: the peak.
-    {"hit_kick kick kick kick", "beat_open beat_open beat_open beat_open", "acid_d+5 acid_d+5 acid_d+5 acid_c+5", "stab_am stab_f stab_c stab_g"},
-    {"kick kick kick kick_fill", "beat_open beat_open beat_open snare_fill", "acid_d+5 acid_d+5 acid_d+5 acid_c+5", "stab_am stab_f stab_c stab_g"},
+    {"hit_kick kick kick kick", "beat_peak beat_peak beat_peak beat_peak", "acid_d+5 acid_d+5 acid_d+5 acid_c+5",
+     "stab_peak_am stab_peak_f stab_peak_c stab_peak_g"},
+    {"kick kick kick kick_fill", "beat_peak beat_peak beat_peak snare_fill", "acid_d+5 acid_d+5 acid_d+5 acid_c+5",
+     "stab_peak_am stab_peak_f stab_peak_c stab_peak_g"},
     // 22-23 photo and credits: the theme on the lead, resolving.
     {"hit_kick kick kick kick", "beat_clap beat_clap beat_clap beat_clap", "acid_a+3 acid_a+3 acid_a+4 acid_a2+4", "lead_1 lead_2 lead_3 lead_4"},
     {"kick kick kick kick", "beat_clap beat_clap beat_clap beat_clap", "acid_a+3 acid_a+2 acid_a+2 acid_a2+1", "lead_1 lead_2 lead_7 lead_8"},

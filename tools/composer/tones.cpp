@@ -126,6 +126,33 @@ LoopedTone RenderSawLead() {
                         loop_length, Wave::kSaw, 4200.0, 0.006, 1.8);
 }
 
+Signal RenderSwell(const std::vector<std::vector<double>>& chords_hz, double bar_s) {
+  constexpr std::array kDetune{0.996, 1.0, 1.004};
+  const auto bar_length = static_cast<std::size_t>(bar_s * kToneRate);
+  Signal s(bar_length * chords_hz.size());
+  std::vector<double> phases(chords_hz.front().size() * kDetune.size(), 0.0);
+  Ladder ladder;
+  const double length_s = static_cast<double>(s.size()) / kToneRate;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const double t = static_cast<double>(i) / kToneRate;
+    const std::vector<double>& chord = chords_hz[i / bar_length];
+    double osc = 0;
+    for (std::size_t v = 0; v < phases.size(); ++v) {
+      const double step = chord[v / kDetune.size()] * kDetune[v % kDetune.size()] / kToneRate;
+      osc += SawAt(phases[v], step);
+      phases[v] = std::fmod(phases[v] + step, 1.0);
+    }
+    // The cutoff opens from 200 Hz to 3.6 kHz; the level rises over 3.5 s.
+    const double cutoff = 200.0 * std::pow(18.0, t / length_s);
+    const double level = t < 3.5 ? 0.5 - 0.5 * std::cos(kPi * t / 3.5) : 1.0;
+    s[i] = ladder.Step(0.15 * osc, cutoff, 1.0, kToneRate) * level;
+  }
+  RemoveDc(s, kToneRate);
+  Saturate(s, 1.6);
+  FadeEdges(s, kToneRate, 0.0, 0.03);
+  return s;
+}
+
 Signal RenderStab() {
   constexpr std::array kNotes_hz{220.0, 329.63, 440.0};
   constexpr std::array kDetune{0.994, 1.006};

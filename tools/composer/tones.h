@@ -21,6 +21,9 @@ enum class Wave { kSaw, kSquare };
 Signal RenderAcid(Wave wave, int cutoff_step);
 // A looped chord pad; notes in Hz, each as three detuned saws.
 LoopedTone RenderPad(const std::vector<double>& notes_hz, double cutoff_hz);
+// The opening: one chord a bar, fading in while the filter opens, as one
+// long sample played on A-2.
+Signal RenderSwell(const std::vector<std::vector<double>>& chords_hz, double bar_s);
 // Looped leads on A4: a plain square and a detuned saw.
 LoopedTone RenderSquareLead();
 LoopedTone RenderSawLead();
