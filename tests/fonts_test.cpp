@@ -2,7 +2,6 @@
 // text-art sources, and code page 437 ↔ Unicode.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -119,6 +118,83 @@ TEST(CharSet, BlocksFillTheirPartOfTheCellAndShadesGrowDarker) {
   EXPECT_EQ(ink(0xB0), 32);
   EXPECT_EQ(ink(0xB1), 64);
   EXPECT_EQ(ink(0xB2), 96);
+}
+
+// What the show writes in the demo font, in code page 437 (0x84 "ä", 0xEF "∩").
+constexpr const char* kShowTexts[] = {
+    "esitt\x84\x84", "vorta\xEF" "99 demo", "..mutta eih\x84n t\x84m\x84 ole acidia!",
+    "..no mutta johan kuulostaa paremmalta", "koodi, musiikki, grafiikka:", "tarnok",
+    "..mutta t\x84st\x84h\x84n silti puuttuu jotain", "..nimitt\x84in aito happonaama!..", "oLdSkOol!",
+    "oletteko muuten koskaan ajatelleet..", "..milt\x84 happokasvo n\x84ytt\x84isi..", ":n kanssa?", "aCieED!",
+    "t\x84h\x84nkin kokonaisuuteen voisi lis\x84t\x84..", "..t\x84ysin aidot arskat..",
+    "viel\x84 n\x84yt\x84mme acidnaaman..", "..ulkoavaruudesta..", "..sek\x84 fanaattisen..",
+    "..acid-aatteen kannattajan", "aCiDHuMiS!", "kravent", "vexilune", "vorta\xEF" "99",
+};
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  const std::string text = ReadOrEmpty(path);
+  return {text.begin(), text.end()};
+}
+
+// The runs of set pixels in one glyph row, left to right.
+int Runs(uint8_t bits) {
+  int runs = 0;
+  for (int column = 0; column < 8; ++column)
+    if ((bits & (0x80 >> column)) && (column == 0 || !(bits & (0x100 >> column)))) ++runs;
+  return runs;
+}
+
+struct DemoFont : ::testing::Test {
+  std::vector<uint8_t> file = ReadBytes(kRoot + "/assets/vexilune.fnt");
+  std::span<const uint8_t> Glyph(uint8_t code) const { return std::span(file).subspan(code * 8, 8); }
+  bool Empty(uint8_t code) const { return GlyphEmpty(file, 8, code); }
+  void SetUp() override { ASSERT_EQ(file.size(), 2048u); }
+};
+
+TEST_F(DemoFont, RegeneratingFromTheSourceReproducesTheCommittedFile) {
+  EXPECT_TRUE(LoadSource("font8x8.txt", 8).bytes == file) << "assets/vexilune.fnt is stale: build the 'fonts' target";
+}
+
+TEST_F(DemoFont, EveryCharacterTheShowWritesHasAGlyph) {
+  for (const char* text : kShowTexts)
+    for (const char* p = text; *p; ++p)
+      if (*p != ' ') {
+        EXPECT_FALSE(Empty(static_cast<uint8_t>(*p))) << "'" << *p << "' in " << text;
+      }
+  for (int code = 33; code <= 126; ++code) EXPECT_FALSE(Empty(static_cast<uint8_t>(code))) << code;
+  EXPECT_TRUE(Empty(' '));
+}
+
+TEST_F(DemoFont, RowSevenStaysClearExceptForDescenders) {
+  const std::string descenders = "gjpqy,;_";
+  for (int code = 33; code < 256; ++code) {
+    const bool descends = descenders.find(static_cast<char>(code)) != std::string::npos;
+    if (!descends) {
+      EXPECT_EQ(Glyph(static_cast<uint8_t>(code))[7], 0) << "code " << code;
+    }
+  }
+  for (char c : descenders) EXPECT_NE(Glyph(static_cast<uint8_t>(c))[7], 0) << c;
+}
+
+TEST_F(DemoFont, CapitalsDifferFromLowerCase) {
+  for (char c = 'a'; c <= 'z'; ++c) {
+    const auto lower = Glyph(static_cast<uint8_t>(c)), upper = Glyph(static_cast<uint8_t>(c - 'a' + 'A'));
+    EXPECT_FALSE(std::equal(lower.begin(), lower.end(), upper.begin())) << c;
+  }
+}
+
+TEST_F(DemoFont, UmlautAHasTwoDotsAboveAndCapIsOpenBelow) {
+  const auto a = Glyph('a'), a_umlaut = Glyph(0x84);
+  EXPECT_EQ(Runs(a_umlaut[0]), 2) << "two dots on the top row";
+  EXPECT_EQ(a_umlaut[1], 0) << "a clear row between the dots and the letter";
+  EXPECT_TRUE(std::equal(a.begin() + 2, a.end(), a_umlaut.begin() + 2));
+  const auto cap = Glyph(0xEF);
+  int top = 0, bottom = 7;
+  while (cap[top] == 0) ++top;
+  while (cap[bottom] == 0) --bottom;
+  EXPECT_EQ(Runs(cap[top]), 1) << "closed on top";
+  EXPECT_EQ(Runs(cap[bottom]), 2) << "open below";
+  EXPECT_GE(bottom - top, 4) << "as tall as a letter";
 }
 
 TEST(Cp437, EveryCodeRoundTripsThroughUnicode) {
