@@ -22,6 +22,7 @@ TEST(StarfieldTest, ProjectionWrapsTheShiftAtSixteenBitsAndTruncates) {
   };
   for (const Case& c : cases) {
     effects::Starfield field;
+    field.stars.fill({0, 0, 1});  // depth 0 is never a divisor once seeded
     field.stars[0] = {c.x, c.y, c.z};
     effects::ProjectStars(field);
     EXPECT_EQ(field.projected[0].sx, c.sx) << c.x << "," << c.y << "," << c.z;
