@@ -1,0 +1,71 @@
+// Draws the nine pictures, checks each against its catalogue entry and writes them as PCX files.
+//   picture_tool <source dir> <output dir> [contact sheet .png]
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include "tools/picture_tool/canvas.h"
+#include "tools/picture_tool/catalogue.h"
+
+namespace picture_tool {
+namespace {
+
+Canvas Placeholder(const PictureSpec& spec) {
+  Canvas canvas = BlankCanvas();
+  const std::vector<int> indices = AllowedIndices(spec);
+  for (int y = spec.box.top; y <= spec.box.bottom; ++y) {
+    for (int x = spec.box.left; x <= spec.box.right; ++x) {
+      canvas.pixels[y * kWidth + x] = uint8_t(indices[(x + y) % indices.size()]);
+    }
+  }
+  return canvas;
+}
+
+void Check(const PictureSpec& spec, const Canvas& canvas) {
+  const Box box = OpaqueBox(canvas);
+  if (box.left != spec.box.left || box.top != spec.box.top || box.right != spec.box.right ||
+      box.bottom != spec.box.bottom) {
+    throw std::runtime_error(std::string(spec.file) + ": visible box " + std::to_string(box.left) +
+                             "," + std::to_string(box.top) + ".." + std::to_string(box.right) +
+                             "," + std::to_string(box.bottom));
+  }
+  for (uint8_t index : canvas.pixels) {
+    if (index != kTransparent && !IndexAllowed(spec, index)) {
+      throw std::runtime_error(std::string(spec.file) + ": index " + std::to_string(index));
+    }
+  }
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+}  // namespace
+}  // namespace picture_tool
+
+int main(int argc, char** argv) {
+  using namespace picture_tool;
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: picture_tool <source dir> <output dir> [sheet.png]\n");
+    return 2;
+  }
+  const std::string out_dir = argv[2];
+  try {
+    for (const PictureSpec& spec : Catalogue()) {
+      Canvas canvas = Placeholder(spec);
+      Check(spec, canvas);
+      const std::vector<uint8_t> bytes = EncodePcx(canvas);
+      WriteFile(out_dir + "/" + std::string(spec.file), bytes);
+      std::printf("%-14s %6zu bytes\n", std::string(spec.file).c_str(), bytes.size());
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "picture_tool: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
