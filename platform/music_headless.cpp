@@ -52,6 +52,10 @@ class HeadlessMusicHost final : public MusicHost {
   void ReleaseModule() override { player_.Release(); }
   void CloseOutput() override { open_ = false; }
   void SetAudioSink(AudioSink sink) override { sink_ = std::move(sink); }
+  std::optional<uint64_t> StreamOriginMicros() const override {
+    if (!player_.Started()) return std::nullopt;
+    return playback_.origin_us;
+  }
 
  private:
   const Pc& clock_;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -76,6 +77,9 @@ class MusicHost {
   // The audio device went away: the music goes on silently on the timer.
   virtual void OutputLost() {}
   virtual void SetAudioSink(AudioSink sink) { (void)sink; }
+  // The clock reading at which frame 0 of the output stream is heard, once
+  // the module plays on the clock; a capture places its audio with it.
+  virtual std::optional<uint64_t> StreamOriginMicros() const { return std::nullopt; }
 };
 
 std::unique_ptr<MusicHost> MakeHeadlessMusicHost(const Pc& clock);

@@ -1,0 +1,22 @@
+// The adapter's current picture as 24-bit RGB: the 320×200 graphics mode
+// through its palette, or the 80×25 text screen drawn as 640×400.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/pc.h"
+
+namespace platform {
+
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;  // row-major, red, green, blue per pixel
+};
+
+// What the monitor shows now. `cursor_on` is the blink phase of the text
+// cursor (a hidden cursor stays hidden either way).
+RgbImage FrameImage(const Pc& pc, bool cursor_on);
+
+}  // namespace platform
