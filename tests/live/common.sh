@@ -1,0 +1,54 @@
+# Helpers for the live window tests: a private X server and a scratch
+# directory holding what the program reads.
+
+# Starts Xvfb on a free display and exports DISPLAY; exits 77 (skip) when
+# Xvfb is not installed.
+start_x_server() {
+  command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }
+  local display_file="$scratch/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >"$scratch/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$display_file" ] && break
+    sleep 0.05
+  done
+  [ -s "$display_file" ] || { echo "FAIL: Xvfb did not start"; cat "$scratch/xvfb.log"; exit 1; }
+  export DISPLAY=":$(head -n1 "$display_file")"
+}
+
+# A scratch directory with the "No Sound" configuration and the data files.
+make_scratch() {
+  scratch=$(mktemp -d /tmp/vexilune-live-XXXXXX)
+  mkdir -m 700 "$scratch/run" "$scratch/show"
+  # A session directory without a Wayland socket: no Wayland here.
+  export XDG_RUNTIME_DIR="$scratch/run"
+  unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+  printf '\x04\x00\x01\x00\xff\xff\xff\xff\xff\xff\x44\xac\x00\x00' >"$scratch/show/SOUND.CFG"
+  for name in vexilune.mod vexilune.fnt; do
+    [ -e "$assets/$name" ] && cp "$assets/$name" "$scratch/show/"
+  done
+  trap cleanup EXIT
+}
+
+cleanup() {
+  [ -n "${program_pid:-}" ] && kill "$program_pid" 2>/dev/null
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$scratch"
+}
+
+# Waits up to $1 seconds for the program to end; sets program_status.
+wait_for_exit() {
+  local limit=$(( $1 * 20 ))
+  for _ in $(seq "$limit"); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$program_pid" 2>/dev/null; then
+    echo "FAIL: the program did not end within $1 s"
+    exit 1
+  fi
+  wait "$program_pid"
+  program_status=$?
+  program_pid=
+}

@@ -1,0 +1,72 @@
+#!/bin/bash
+# The program in a real X window: the title screen's light-grey text (or,
+# without glyphs, its cursor) shows on text rows 5 to 7 and nowhere else,
+# and Esc (or SIGTERM, the same path as closing the window) ends it with
+# exit code 0 and the goodbye line.
+# usage: title_screen.sh <vexilune> <assets directory> escape|sigterm
+set -u
+exe=$1
+assets=$2
+ending=${3:-escape}
+. "$(dirname "$0")/common.sh"
+make_scratch
+start_x_server
+for tool in xdotool import convert; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
+done
+
+cd "$scratch/show"
+"$exe" >"$scratch/stdout" 2>"$scratch/stderr" &
+program_pid=$!
+window=$(timeout 10 xdotool search --sync --name '^vexilune$' | head -n1)
+[ -n "$window" ] || { echo "FAIL: no window named vexilune"; cat "$scratch/stderr"; exit 1; }
+
+# The letterbox of the window and its text rows, as the program lays them out.
+grey_in_rows_5_to_7() {
+  local shot="$scratch/shot.png"
+  import -window "$window" "$shot" 2>/dev/null || return 2
+  local info
+  info=$(convert "$shot" -fill black +opaque '#AAAAAA' -format '%@ %w %h' info: 2>/dev/null)
+  read -r box width height <<<"$info"
+  local box_w=${box%%x*} rest=${box#*x}
+  local box_h=${rest%%+*}
+  rest=${rest#*+}
+  local box_y=${rest#*+}
+  [ "$box_w" -gt 0 ] && [ "$box_h" -gt 0 ] || return 1
+  local pic_h=$height
+  if [ $(( width * 3 )) -lt $(( height * 4 )) ]; then pic_h=$(( (width * 3 + 2) / 4 )); fi
+  local pic_y=$(( (height - pic_h) / 2 ))
+  local row5_top=$(( pic_y + 4 * pic_h / 25 )) row7_top=$(( pic_y + 6 * pic_h / 25 ))
+  local row7_bottom=$(( pic_y + 7 * pic_h / 25 + 1 ))
+  last_box="$box in ${width}x${height}, rows 5-7 span y $row5_top..$row7_bottom"
+  if [ "$box_y" -lt "$row5_top" ] || [ $(( box_y + box_h )) -gt "$row7_bottom" ]; then
+    echo "FAIL: light grey outside text rows 5-7: $last_box"
+    cp "$shot" /tmp/vexilune-live-failed.png
+    exit 1
+  fi
+  # The finished title reaches row 7 (its last line, or the cursor after it).
+  [ $(( box_y + box_h )) -gt "$row7_top" ]
+}
+
+found=0
+last_box="no light grey pixels"
+for _ in $(seq 40); do
+  if grey_in_rows_5_to_7; then found=1; break; fi
+  sleep 0.1
+done
+[ "$found" = 1 ] || { echo "FAIL: no title text on rows 5-7 ($last_box)"; exit 1; }
+echo "title screen: light grey at $last_box"
+
+case "$ending" in
+  escape) xdotool key Escape ;;
+  sigterm) kill -TERM "$program_pid" ;;
+  *) echo "FAIL: unknown ending $ending"; exit 1 ;;
+esac
+wait_for_exit 10
+last_line=$(tail -n1 "$scratch/stdout")
+if [ "$program_status" != 0 ] || [ "$last_line" != "brak rules." ]; then
+  echo "FAIL: exit code $program_status, last line '$last_line'"
+  cat "$scratch/stdout" "$scratch/stderr"
+  exit 1
+fi
+echo "PASS: $ending ended the program with exit code 0 and '$last_line'"
