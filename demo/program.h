@@ -5,11 +5,16 @@
 #include <cstdint>
 #include <string>
 
+#include "demo/music_clock.h"
+#include "effects/orbit.h"
+#include "effects/palette_effects.h"
+#include "effects/starfield.h"
 #include "music/sound_kit.h"
 #include "platform/pc.h"
 #include "platform/runtime.h"
 #include "text/shake_text.h"
 #include "text/text_unit.h"
+#include "video/catalogue.h"
 #include "video/display.h"
 
 namespace demo {
@@ -29,9 +34,14 @@ struct Program {
   platform::Heap heap;
   platform::Random random;
   video::Display display;
+  video::Pictures pictures;
   text::TextUnit text;
   text::Shaker shaker;
+  effects::Starfield starfield;
+  effects::PaletteEffects palette_effects;
+  effects::Orbit orbit;
   music::SoundKitState sound;
+  MusicClock clock;
   MainState main;
 };
 

@@ -105,6 +105,8 @@ void StartGraphics(Program& program) {
   StartMusic(program);
   text::LoadFileFont(program.text, program.heap, "vexilune.fnt");  // the show runs without it
   video::SetGraphicsMode(program.display);
+  video::DrawPalettePicture(program.display, program.pictures);
+  effects::CaptureTargetPalette(program.palette_effects, program.display);
   video::ClearSurface(0, video::Screen(program.display));
   video::ClearSurface(0, video::FrameBuffer(program.display));
 }
@@ -133,6 +135,8 @@ int RunProgram(Program& program) {
     program.main.run_flag = 1;
     KeyWait(program);
     StartGraphics(program);
+    effects::SeedStarfield(program.starfield, program.random, program.display, program.pictures);
+    effects::FlashWhite(program.display);  // the show opens on white
     RunTimeline(program);
   } catch (const platform::ProgramExit& exit) {
     return exit.code;

@@ -84,6 +84,7 @@ void HeadlessPc::WaitForEvents() {
 }
 
 void HeadlessPc::ScanOut() {
+  if (now_ns_ > limit_ns_) throw VirtualTimeLimitReached();
   const uint64_t frame = frames_++;
   if (observer_) observer_(*this, frame);
 }

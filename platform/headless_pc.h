@@ -17,6 +17,12 @@ struct KeyScriptExhausted : std::runtime_error {
   KeyScriptExhausted() : std::runtime_error("headless: the program waits for a key the script never sends") {}
 };
 
+// Thrown when virtual time passes the run's limit: a program that never ends
+// must not hang a test.
+struct VirtualTimeLimitReached : std::runtime_error {
+  VirtualTimeLimitReached() : std::runtime_error("headless: the virtual time limit was reached") {}
+};
+
 class HeadlessPc final : public Pc {
  public:
   // Called at every scan-out (each retrace, in text and graphics mode), with
@@ -38,6 +44,8 @@ class HeadlessPc final : public Pc {
 
   void SetScanOutObserver(ScanOutObserver observer) { observer_ = std::move(observer); }
   uint64_t FramesScannedOut() const { return frames_; }
+  // Virtual seconds after which the run is stopped (default ten minutes).
+  void SetVirtualTimeLimit(uint64_t limit_s) { limit_ns_ = limit_s * 1'000'000'000ull; }
 
   uint64_t ClockMicros() const override { return now_ns_ / 1000; }
   uint64_t ClockNanos() const { return now_ns_; }
@@ -65,6 +73,7 @@ class HeadlessPc final : public Pc {
   uint64_t NextRetraceIndexAfter(uint64_t t_ns) const;
 
   uint64_t now_ns_ = 0;
+  uint64_t limit_ns_ = 600ull * 1'000'000'000ull;
   uint64_t frames_ = 0;
   uint32_t time_of_day_;
   std::deque<ScriptedEvent> script_;
