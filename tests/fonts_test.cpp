@@ -63,32 +63,43 @@ TEST(CharSet, TheCharactersTheTextScreensWriteHaveGlyphs) {
   EXPECT_TRUE(GlyphEmpty(platform::CharSet8x16(), 16, 0));
 }
 
-// Each line character reaches exactly the cell edges of its arms: the
-// horizontal line on one row, the vertical one on columns 3-4, in both sets.
+// Each line character reaches exactly the cell edges of its arms, so cells
+// join: single lines on row 7 and columns 3-4, double lines on rows 6 and 8
+// and columns 1-2 and 5-6 (rows 3, and 2 and 4, in the 8-row set).
 TEST(CharSet, BoxCharactersJoinCellToCell) {
   struct Case {
     uint8_t code;
-    bool up, down, left, right;
+    int up, down, left, right;  // 0 none, 1 single, 2 double
   } const cases[] = {
-      {0xC4, 0, 0, 1, 1}, {0xB3, 1, 1, 0, 0}, {0xDA, 0, 1, 0, 1}, {0xBF, 0, 1, 1, 0},
-      {0xC0, 1, 0, 0, 1}, {0xD9, 1, 0, 1, 0}, {0xC3, 1, 1, 0, 1}, {0xB4, 1, 1, 1, 0},
-      {0xC2, 0, 1, 1, 1}, {0xC1, 1, 0, 1, 1}, {0xC5, 1, 1, 1, 1},
+      {0xB3, 1, 1, 0, 0}, {0xB4, 1, 1, 1, 0}, {0xB5, 1, 1, 2, 0}, {0xB6, 2, 2, 1, 0}, {0xB7, 0, 2, 1, 0},
+      {0xB8, 0, 1, 2, 0}, {0xB9, 2, 2, 2, 0}, {0xBA, 2, 2, 0, 0}, {0xBB, 0, 2, 2, 0}, {0xBC, 2, 0, 2, 0},
+      {0xBD, 2, 0, 1, 0}, {0xBE, 1, 0, 2, 0}, {0xBF, 0, 1, 1, 0}, {0xC0, 1, 0, 0, 1}, {0xC1, 1, 0, 1, 1},
+      {0xC2, 0, 1, 1, 1}, {0xC3, 1, 1, 0, 1}, {0xC4, 0, 0, 1, 1}, {0xC5, 1, 1, 1, 1}, {0xC6, 1, 1, 0, 2},
+      {0xC7, 2, 2, 0, 1}, {0xC8, 2, 0, 0, 2}, {0xC9, 0, 2, 0, 2}, {0xCA, 2, 0, 2, 2}, {0xCB, 0, 2, 2, 2},
+      {0xCC, 2, 2, 0, 2}, {0xCD, 0, 0, 2, 2}, {0xCE, 2, 2, 2, 2}, {0xCF, 1, 0, 2, 2}, {0xD0, 2, 0, 1, 1},
+      {0xD1, 0, 1, 2, 2}, {0xD2, 0, 2, 1, 1}, {0xD3, 2, 0, 0, 1}, {0xD4, 1, 0, 0, 2}, {0xD5, 0, 1, 0, 2},
+      {0xD6, 0, 2, 0, 1}, {0xD7, 2, 2, 1, 1}, {0xD8, 1, 1, 2, 2}, {0xD9, 1, 0, 1, 0}, {0xDA, 0, 1, 0, 1},
+  };
+  const auto in_column = [](int weight, int column) {
+    return weight == 1 ? column == 3 || column == 4 : weight == 2 && column != 0 && column != 3 && column != 4 && column != 7;
   };
   struct Set {
     std::span<const uint8_t> table;
-    int rows, line_row;
+    int rows, line_row;  // the single line's row; double lines lie one above and one below
   } const sets[] = {{platform::CharSet8x16(), 16, 7}, {platform::CharSet8x8(), 8, 3}};
   for (const auto& set : sets) {
+    const auto in_row = [&](int weight, int row) {
+      return weight == 1 ? row == set.line_row : weight == 2 && (row == set.line_row - 1 || row == set.line_row + 1);
+    };
     for (const auto& c : cases) {
       const int bottom = set.rows - 1;
       for (int column = 0; column < 8; ++column) {
-        const bool stem = column == 3 || column == 4;
-        EXPECT_EQ(Pixel(set.table, set.rows, c.code, column, 0), stem && c.up) << std::hex << +c.code;
-        EXPECT_EQ(Pixel(set.table, set.rows, c.code, column, bottom), stem && c.down) << std::hex << +c.code;
+        EXPECT_EQ(Pixel(set.table, set.rows, c.code, column, 0), in_column(c.up, column)) << std::hex << +c.code;
+        EXPECT_EQ(Pixel(set.table, set.rows, c.code, column, bottom), in_column(c.down, column)) << std::hex << +c.code;
       }
       for (int row = 0; row < set.rows; ++row) {
-        EXPECT_EQ(Pixel(set.table, set.rows, c.code, 0, row), row == set.line_row && c.left) << std::hex << +c.code;
-        EXPECT_EQ(Pixel(set.table, set.rows, c.code, 7, row), row == set.line_row && c.right) << std::hex << +c.code;
+        EXPECT_EQ(Pixel(set.table, set.rows, c.code, 0, row), in_row(c.left, row)) << std::hex << +c.code;
+        EXPECT_EQ(Pixel(set.table, set.rows, c.code, 7, row), in_row(c.right, row)) << std::hex << +c.code;
       }
     }
   }

@@ -95,16 +95,21 @@ Font SampleFont8x8(const Font& font8x16) {
   // Rows of the 16-row glyph kept in the 8-row one. Cap tops are on row 3,
   // lower-case marks on 4, the x-height on 6, the box line on 7, the
   // baseline on 12, descenders down to 14. A mark above a capital (ink on
-  // rows 0-1) moves the glyph onto the second choice, which keeps it.
+  // rows 0-1) moves the glyph onto the second choice, which keeps it. The
+  // shades, lines and blocks (0xB0-0xDF) keep both cell edges, both double
+  // lines with the single one between them, and alternate rows for the dots.
   constexpr std::array<int, 8> kSourceRow = {3, 4, 6, 7, 9, 11, 12, 14};
   constexpr std::array<int, 8> kSourceRowMarked = {1, 3, 5, 7, 8, 10, 12, 14};
+  constexpr std::array<int, 8> kSourceRowGraphics = {0, 3, 6, 7, 8, 11, 12, 15};
   Font font;
   font.rows = 8;
   font.bytes.assign(kGlyphCount * 8, 0);
   font.drawn = font8x16.drawn;
   for (int code = 0; code < kGlyphCount; ++code) {
     const uint8_t* glyph = &font8x16.bytes[code * 16];
-    const auto& source_row = (glyph[0] | glyph[1]) != 0 ? kSourceRowMarked : kSourceRow;
+    const auto& source_row = code >= 0xB0 && code <= 0xDF     ? kSourceRowGraphics
+                             : (glyph[0] | glyph[1]) != 0 ? kSourceRowMarked
+                                                          : kSourceRow;
     for (int row = 0; row < 8; ++row) font.bytes[code * 8 + row] = glyph[source_row[row]];
   }
   return font;
