@@ -459,6 +459,49 @@ TEST(SetupScreen, BackgroundTitleHelpAndWindow) {
   }
 }
 
+// The screen as a readable text: the characters in UTF-8, then the
+// background and the foreground colour of every cell as a hex digit.
+std::string DumpScreen(const platform::TextScreen& screen) {
+  std::string dump = "characters\n";
+  for (int row = 0; row < platform::kTextRows; ++row) {
+    for (int column = 0; column < platform::kTextColumns; ++column) {
+      platform::AppendCp437AsUtf8(screen.Cell(column, row).character, dump);
+    }
+    dump += '\n';
+  }
+  constexpr char kHex[] = "0123456789ABCDEF";
+  for (const char* name : {"background", "foreground"}) {
+    dump += std::string(name) + "\n";
+    const int shift = name[0] == 'b' ? 4 : 0;
+    for (int row = 0; row < platform::kTextRows; ++row) {
+      for (int column = 0; column < platform::kTextColumns; ++column) {
+        dump += kHex[(screen.Cell(column, row).attribute >> shift) & 0xF];
+      }
+      dump += '\n';
+    }
+  }
+  return dump;
+}
+
+// The first screen of the setup, the card list open, against the committed
+// dump. VEXILUNE_UPDATE_GOLDEN=1 rewrites the dump instead.
+TEST_F(SetupFixture, CardListScreenMatchesTheGoldenDump) {
+  std::string shown;
+  pc.SetScanOutObserver([&shown](platform::HeadlessPc& p, uint64_t frame) {
+    if (frame == 0) shown = DumpScreen(p.Text());
+  });
+  EXPECT_EQ(Run("esc"), 0);
+  const std::filesystem::path golden =
+      std::filesystem::path(VEXILUNE_SOURCE_DIR) / "tests" / "golden" / "setup_card_list.txt";
+  if (const char* update = std::getenv("VEXILUNE_UPDATE_GOLDEN"); update != nullptr && update[0] == '1') {
+    std::ofstream(golden, std::ios::binary) << shown;
+  }
+  std::ifstream in(golden, std::ios::binary);
+  ASSERT_TRUE(in) << golden;
+  const std::string expected{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(shown, expected);
+}
+
 // The whole program on its first start, in a directory without SOUND.CFG.
 struct FirstRun : ::testing::Test {
   FirstRun() { test_support::CopyDataFiles(scratch.path()); }
