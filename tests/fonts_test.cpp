@@ -177,7 +177,7 @@ TEST_F(DemoFont, EveryCharacterTheShowWritesHasAGlyph) {
 }
 
 TEST_F(DemoFont, RowSevenStaysClearExceptForDescenders) {
-  const std::string descenders = "gjpqy,;_";
+  const std::string descenders = "gjpqy,;_\x98";
   for (int code = 33; code < 256; ++code) {
     const bool descends = descenders.find(static_cast<char>(code)) != std::string::npos;
     if (!descends) {

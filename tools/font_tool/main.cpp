@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
                     fonts::WriteGlyphGrid(charset8x8, 3, dir + "/charset8x8_grid.png") &&
                     fonts::WriteTextSheet(*charset, kTextScreenSample, {0, 3, false}, dir + "/charset8x16_text.png") &&
                     fonts::WriteGlyphGrid(*demo, 3, dir + "/font8x8_grid.png") &&
-                    fonts::WriteTextSheet(*demo, kShowTexts, {3, 3, true}, dir + "/font8x8_texts.png");
+                    fonts::WriteTextSheet(*demo, kShowTexts, {3, 5, true}, dir + "/font8x8_texts.png");
     if (!ok) {
       std::fprintf(stderr, "font_tool: cannot write the previews into %s\n", dir.c_str());
       return 1;
