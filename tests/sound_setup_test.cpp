@@ -225,6 +225,8 @@ TEST_F(SetupFixture, EachCardAsksItsQuestionsAndFillsTheConfig) {
 }
 
 TEST_F(SetupFixture, ListsOfferTheChosenCardsOwnValues) {
+  // Values left over from elsewhere: choosing the card runs its own detection.
+  state.devices[1] = music::DeviceState{1, 0x288, 3, 0};
   EXPECT_EQ(Run("card:1 enter enter enter enter enter"), 1);
   struct Case {
     std::string_view title;
