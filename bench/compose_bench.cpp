@@ -14,10 +14,15 @@
 
 namespace {
 
+// Every presented frame moves the virtual clock one refresh on; a benchmark
+// presents far more frames than a show, so the headless time limit is lifted.
+constexpr uint64_t kVirtualSecondsAllowed = 1'000'000'000;
+
 // A display in graphics mode with the demo palette, a seeded field, the
 // file font and the faces, as the show has them after start-up.
 struct Stage {
   Stage() {
+    pc.SetVirtualTimeLimit(kVirtualSecondsAllowed);
     display.pc = &pc;
     video::BuildRowOffsets(display);
     video::AllocateFrameBuffer(display, heap);
