@@ -1,0 +1,286 @@
+// The capture: same seed, same log and audio; the log shows the scenes and
+// the beat flashes where the show puts them; the claps under the flashes;
+// the frame image, the PNG and WAV files and the command line's errors.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "capture/capture.h"
+#include "capture/media_files.h"
+#include "capture/show_run.h"
+#include "platform/charset.h"
+#include "platform/frame_image.h"
+#include "platform/headless_pc.h"
+#include "platform/scaler.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using capture::FrameRecord;
+using capture::ShowRun;
+
+constexpr uint32_t kSeed = 4242;
+constexpr std::array<uint16_t, 8> kBeatRows{4, 12, 20, 28, 36, 44, 52, 60};
+
+// SOUND.CFG for the audio output device: 44100 Hz, stereo, 16 bits.
+std::vector<uint8_t> AudioConfig() { return {3, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x44, 0xAC, 10, 0}; }
+
+bool ModuleExists() { return fs::exists(fs::path(VEXILUNE_SOURCE_DIR) / "assets" / "vexilune.mod"); }
+
+// A directory holding what the show reads, as the show's own run directory.
+struct ShowDirectory {
+  test_support::ScratchDirectory dir;
+  ShowDirectory() {
+    test_support::CopyDataFiles(dir.path());
+    test_support::WriteFile(dir.path() / "SOUND.CFG", AudioConfig());
+  }
+};
+
+// A flash frame: graphics with every palette component at 60 or more (full
+// white, or white lowered by one fade step toward the target).
+bool IsFlashFrame(const platform::Pc& pc) {
+  if (pc.Mode() != platform::VideoMode::Graphics) return false;
+  return std::all_of(pc.Palette().begin(), pc.Palette().end(), [](const platform::Rgb6& c) {
+    return c.red >= 60 && c.green >= 60 && c.blue >= 60;
+  });
+}
+
+struct SharedShow {
+  ShowRun run;
+  std::vector<bool> flashed;  // per frame
+};
+
+// One run shared by the tests that only read it.
+const SharedShow& Shared() {
+  static const SharedShow shared = [] {
+    ShowDirectory show;
+    SharedShow result;
+    result.run = capture::RunShow(kSeed, [&](const platform::HeadlessPc& pc, const FrameRecord&) {
+      result.flashed.push_back(IsFlashFrame(pc));
+    });
+    return result;
+  }();
+  return shared;
+}
+const ShowRun& SharedRun() { return Shared().run; }
+const std::vector<bool>& Flashed() { return Shared().flashed; }
+
+bool IsBeatRow(uint16_t row) { return std::find(kBeatRows.begin(), kBeatRows.end(), row) != kBeatRows.end(); }
+
+// High-frequency energy of each video frame's audio: the sum of squared
+// first differences of the mono mix, which the claps dominate and the kick
+// and the bass hardly reach.
+std::vector<double> FrameBrightness(const ShowRun& run) {
+  const auto* samples = reinterpret_cast<const int16_t*>(run.audio.bytes.data());
+  std::vector<double> energy;
+  double previous = 0;
+  for (std::size_t k = 0; k + 1 < run.frame_samples.size(); ++k) {
+    double sum = 0;
+    for (uint64_t s = run.frame_samples[k]; s < run.frame_samples[k + 1]; ++s) {
+      const double mono = (samples[2 * s] + samples[2 * s + 1]) / 2.0;
+      sum += (mono - previous) * (mono - previous);
+      previous = mono;
+    }
+    energy.push_back(sum);
+  }
+  return energy;
+}
+
+// Positions and rows as the log has them.
+using Place = std::pair<uint16_t, uint16_t>;
+
+// The first frame whose scan-out heard each (position, row).
+std::map<Place, uint64_t> FirstFrameOf(const ShowRun& run) {
+  std::map<Place, uint64_t> first;
+  for (const FrameRecord& r : run.frames) {
+    if (r.mode == platform::VideoMode::Graphics) first.emplace(Place{r.position, r.row}, r.frame);
+  }
+  return first;
+}
+
+// The beat rows the show flashes on, by its script: the first face scene
+// (8–9), the text scenes (10–11, 14–15, 18–19, each up to row 48 of its
+// second position), the second face in 13, the third face (16–17) and the
+// photo credits (22 from row 4, 23 up to row 44). Where a scene's exit row
+// is a beat row of a flashing position (13:60, 17:60), whether its last
+// frame flashes depends on when in the frame the row began: not listed.
+const std::array<Place, 2> kMaybeFlashBeats{{{13, 60}, {17, 60}}};
+std::set<Place> ExpectedFlashBeats() {
+  std::set<Place> beats;
+  auto add = [&](uint16_t position, uint16_t from_row, uint16_t to_row) {
+    for (uint16_t row : kBeatRows) {
+      if (row >= from_row && row <= to_row) beats.insert({position, row});
+    }
+  };
+  for (uint16_t p : {8, 9, 10, 14, 16, 18}) add(p, 0, 63);
+  for (uint16_t p : {13, 17}) add(p, 0, 59);
+  for (uint16_t p : {11, 15, 19}) add(p, 0, 47);
+  add(22, 4, 63);
+  add(23, 0, 44);
+  return beats;
+}
+
+TEST(CaptureShow, SameSeedSameLogAndAudioOtherSeedOtherPictures) {
+  if (!ModuleExists()) GTEST_SKIP() << "assets/vexilune.mod is not there yet";
+  const ShowRun& first = SharedRun();
+  ShowDirectory show;
+  const ShowRun again = capture::RunShow(kSeed, {});
+  ASSERT_EQ(again.frames.size(), first.frames.size());
+  for (std::size_t k = 0; k < first.frames.size(); ++k) {
+    ASSERT_EQ(capture::FrameLogLine(again.frames[k]), capture::FrameLogLine(first.frames[k])) << "frame " << k;
+  }
+  EXPECT_TRUE(again.audio.bytes == first.audio.bytes);
+  EXPECT_EQ(again.frame_samples, first.frame_samples);
+
+  // The seed moves the beat words about; the music does not hear it.
+  const ShowRun other = capture::RunShow(kSeed + 1, {});
+  ASSERT_EQ(other.frames.size(), first.frames.size());
+  std::size_t differing = 0;
+  for (std::size_t k = 0; k < first.frames.size(); ++k) {
+    differing += other.frames[k].display_crc32 != first.frames[k].display_crc32;
+  }
+  EXPECT_GT(differing, 1000u);
+  EXPECT_TRUE(other.audio.bytes == first.audio.bytes);
+}
+
+TEST(CaptureShow, LogFollowsTheShowFromTitleToGoodbye) {
+  if (!ModuleExists()) GTEST_SKIP() << "assets/vexilune.mod is not there yet";
+  const ShowRun& run = SharedRun();
+  ASSERT_FALSE(run.frames.empty());
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_FALSE(run.stopped_by_capture);
+  // One frame per retrace, on the 70.086 Hz clock.
+  for (std::size_t k = 1; k < run.frames.size(); ++k) {
+    ASSERT_EQ(run.frames[k].retrace, run.frames[k - 1].retrace + 1) << "frame " << k;
+    ASSERT_EQ(run.frames[k].time_ns, platform::HeadlessPc::RetraceStartNs(run.frames[k].retrace));
+  }
+  // Title screen in text mode until Space, the show in graphics, then the
+  // goodbye screen held for the tail.
+  const auto graphics_begin = std::find_if(run.frames.begin(), run.frames.end(),
+                                           [](const FrameRecord& r) { return r.mode == platform::VideoMode::Graphics; });
+  ASSERT_NE(graphics_begin, run.frames.end());
+  EXPECT_GE(graphics_begin->time_ns, capture::kSpaceAtUs * 1000);
+  EXPECT_LT(graphics_begin->time_ns, capture::kSpaceAtUs * 1000 + 20'000'000);
+  const auto graphics_end = std::find_if(graphics_begin, run.frames.end(),
+                                         [](const FrameRecord& r) { return r.mode == platform::VideoMode::Text; });
+  ASSERT_NE(graphics_end, run.frames.end());
+  const FrameRecord& last_graphics = *(graphics_end - 1);
+  EXPECT_EQ(last_graphics.position, 24);
+  EXPECT_GE(last_graphics.row, 24);
+  EXPECT_LE(last_graphics.row, 25);
+  EXPECT_TRUE(std::all_of(graphics_end, run.frames.end(),
+                          [](const FrameRecord& r) { return r.mode == platform::VideoMode::Text; }));
+  EXPECT_NEAR(static_cast<double>(run.frames.end() - graphics_end), capture::kTailDelayMs * platform::kRetraceHz / 1000, 1.0);
+  // Every row of the song is heard by some frame, in order.
+  const std::map<Place, uint64_t> first = FirstFrameOf(run);
+  for (uint16_t p = 0; p < 24; ++p) {
+    for (uint16_t r = 0; r < 64; ++r) EXPECT_TRUE(first.count({p, r})) << p << ":" << r;
+  }
+}
+
+// Flash frames on the beat rows of the flashing scenes and nowhere else but
+// the opening flash (already one fade step down when first shown) and row 0
+// of position 2 (full white, then fading);
+// full white (63) where the flash comes after the fade (the first face), one
+// fade step lower elsewhere.
+TEST(CaptureShow, FlashesLandOnTheBeatRowsOfTheFlashingScenes) {
+  if (!ModuleExists()) GTEST_SKIP() << "assets/vexilune.mod is not there yet";
+  const ShowRun& run = SharedRun();
+  const uint32_t white = capture::WhitePaletteCrc32();
+  std::set<Place> flashed_beats;
+  std::set<Place> full_white_beats;
+  bool full_white_at_row_0_of_2 = false;
+  for (const FrameRecord& r : run.frames) {
+    if (!Flashed()[r.frame]) continue;
+    if ((r.position == 0 || r.position == 2) && r.row <= 1) {
+      full_white_at_row_0_of_2 |= r.position == 2 && r.row == 0 && r.palette_crc32 == white;
+      continue;
+    }
+    // The log hears the row at scan-out, a moment after the show read it.
+    const uint16_t beat = IsBeatRow(r.row) ? r.row : static_cast<uint16_t>(r.row - 1);
+    ASSERT_TRUE(IsBeatRow(beat)) << "flash off the beat at " << r.position << ":" << r.row;
+    flashed_beats.insert({r.position, beat});
+    if (r.palette_crc32 == white) full_white_beats.insert({r.position, beat});
+  }
+  EXPECT_TRUE(full_white_at_row_0_of_2);
+  for (const Place& edge : kMaybeFlashBeats) flashed_beats.erase(edge);
+  EXPECT_EQ(flashed_beats, ExpectedFlashBeats());
+  std::set<Place> first_face_beats;
+  for (const Place& beat : ExpectedFlashBeats()) {
+    if (beat.first == 8 || (beat.first == 9 && beat.second < 60)) first_face_beats.insert(beat);
+  }
+  EXPECT_EQ(full_white_beats, first_face_beats);
+}
+
+// The clap of a beat row starts in the audio of the frame during which the
+// row began (the one before the first frame that hears it) or, when it began
+// at the very end of that frame, in the next one. The white frame follows
+// two frames after the first frame that hears the row: the show reads the
+// row after that frame's scan-out, FlashWhite waits one retrace and the
+// presentation another. So the white frame comes 2 or 3 frames (29 to 43 ms)
+// after the clap is first heard.
+TEST(CaptureShow, ClapsUnderTheFlashes) {
+  if (!ModuleExists()) GTEST_SKIP() << "assets/vexilune.mod is not there yet";
+  const ShowRun& run = SharedRun();
+  ASSERT_EQ(run.audio.bits, 16);
+  ASSERT_EQ(run.audio.channels, 2);
+  const std::vector<double> energy = FrameBrightness(run);
+  const std::map<Place, uint64_t> first = FirstFrameOf(run);
+  for (const Place& beat : ExpectedFlashBeats()) {
+    const uint64_t seen = first.at(beat);
+    std::vector<double> before(energy.begin() + seen - 8, energy.begin() + seen - 3);
+    std::nth_element(before.begin(), before.begin() + 2, before.end());
+    const double baseline = before[2];
+    const double peak = *std::max_element(energy.begin() + seen - 3, energy.begin() + seen + 4);
+    ASSERT_GT(peak, 3 * baseline) << "no clap at " << beat.first << ":" << beat.second;
+    uint64_t onset = seen - 3;
+    while (energy[onset] < baseline + (peak - baseline) / 4) ++onset;
+    EXPECT_TRUE(onset == seen - 1 || onset == seen)
+        << beat.first << ":" << beat.second << " row first heard at frame " << seen << ", clap at " << onset;
+    uint64_t flash = seen;
+    while (!Flashed()[flash]) ++flash;
+    // Row 4 of position 22 is first read by the wait scene, which leaves for
+    // the credits after presenting: one frame more.
+    const uint64_t delay = beat == Place{22, 4} ? 3 : 2;
+    EXPECT_EQ(flash, seen + delay) << beat.first << ":" << beat.second;
+  }
+}
+
+// Frame k carries the samples from retrace k's start to retrace k + 1's;
+// before the music starts and after it stops the track is silent.
+TEST(CaptureShow, AudioIsLaidOnTheFrames) {
+  if (!ModuleExists()) GTEST_SKIP() << "assets/vexilune.mod is not there yet";
+  const ShowRun& run = SharedRun();
+  ASSERT_EQ(run.frame_samples.size(), run.frames.size() + 1);
+  ASSERT_EQ(run.frame_samples.back(), run.audio.Frames());
+  for (std::size_t k = 0; k < run.frames.size(); ++k) {
+    const uint64_t r = run.frames[k].retrace;
+    ASSERT_EQ(run.frame_samples[k + 1] - run.frame_samples[k],
+              capture::RetraceSample(r + 1, 44100) - capture::RetraceSample(r, 44100));
+  }
+  auto loudest = [&](std::size_t from_frame, std::size_t to_frame) {
+    const auto* samples = reinterpret_cast<const int16_t*>(run.audio.bytes.data());
+    int peak = 0;
+    for (uint64_t s = 2 * run.frame_samples[from_frame]; s < 2 * run.frame_samples[to_frame]; ++s) {
+      peak = std::max(peak, std::abs(int{samples[s]}));
+    }
+    return peak;
+  };
+  const std::map<Place, uint64_t> first = FirstFrameOf(run);
+  const std::size_t music_start = first.at({0, 0});
+  EXPECT_EQ(loudest(0, music_start - 1), 0) << "the title screen is silent";
+  EXPECT_GT(loudest(first.at({8, 0}), first.at({9, 0})), 4000);
+  EXPECT_EQ(loudest(run.frames.size() - 60, run.frames.size()), 0) << "the goodbye screen is silent";
+}
+
+}  // namespace
