@@ -27,6 +27,11 @@ struct MainState {
   music::ModuleHandle music_module = nullptr;
 };
 
+// The timeline's only state: the scene running (1..14, 0 before the show).
+struct TimelineState {
+  uint8_t scene = 0;
+};
+
 struct Program {
   explicit Program(platform::Pc& pc_in);
 
@@ -42,6 +47,7 @@ struct Program {
   effects::Orbit orbit;
   music::SoundKitState sound;
   MusicClock clock;
+  TimelineState timeline;
   MainState main;
 };
 

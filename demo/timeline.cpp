@@ -238,20 +238,21 @@ void PhotoEnding(Program& s) {
 }  // namespace
 
 void RunTimeline(Program& s) {
-  Opening(s);                                                                    //  1
-  FirstFace(s);                                                                  //  2
-  TextScene(s, kFirstTextDraws, [](uint16_t p, uint16_t r) { return p == 11 && r == 48; });  //  3
-  Wait(s, [](uint16_t p, uint16_t) { return p == 12; });                         //  4
-  SecondFace(s);                                                                 //  5
-  TextScene(s, kSecondTextDraws, [](uint16_t p, uint16_t r) { return p == 15 && r == 48; }); //  6
-  Wait(s, [](uint16_t p, uint16_t) { return p == 16; });                         //  7
-  ThirdFace(s);                                                                  //  8
-  TextScene(s, kThirdTextDraws, [](uint16_t p, uint16_t r) { return p == 19 && r == 48; });  //  9
-  Wait(s, [](uint16_t p, uint16_t) { return p == 20; });                         // 10
-  FourthFace(s);                                                                 // 11
-  Wait(s, [](uint16_t, uint16_t r) { return r == 4; });                          // 12
-  PhotoCredits(s);                                                               // 13
-  PhotoEnding(s);                                                                // 14
+  auto scene = [&s](uint8_t number) { s.timeline.scene = number; };
+  scene(1), Opening(s);
+  scene(2), FirstFace(s);
+  scene(3), TextScene(s, kFirstTextDraws, [](uint16_t p, uint16_t r) { return p == 11 && r == 48; });
+  scene(4), Wait(s, [](uint16_t p, uint16_t) { return p == 12; });
+  scene(5), SecondFace(s);
+  scene(6), TextScene(s, kSecondTextDraws, [](uint16_t p, uint16_t r) { return p == 15 && r == 48; });
+  scene(7), Wait(s, [](uint16_t p, uint16_t) { return p == 16; });
+  scene(8), ThirdFace(s);
+  scene(9), TextScene(s, kThirdTextDraws, [](uint16_t p, uint16_t r) { return p == 19 && r == 48; });
+  scene(10), Wait(s, [](uint16_t p, uint16_t) { return p == 20; });
+  scene(11), FourthFace(s);
+  scene(12), Wait(s, [](uint16_t, uint16_t r) { return r == 4; });
+  scene(13), PhotoCredits(s);
+  scene(14), PhotoEnding(s);
   Shutdown(s);
 }
 
