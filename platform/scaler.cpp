@@ -37,6 +37,8 @@ ScaleMap BuildScaleMap(int source_width, int source_height, int window_width, in
   for (int y = 0; y < map.picture.height; ++y) {
     map.source_row[y] = static_cast<uint16_t>((int64_t{2 * y + 1} * source_height) / (2 * map.picture.height));
   }
+  map.column_run.assign(static_cast<std::size_t>(source_width), 0);
+  for (const uint16_t column : map.source_column) ++map.column_run[column];
   return map;
 }
 
@@ -63,8 +65,12 @@ void ScaleIndexed(std::span<const uint8_t> source, const ScaleMap& map, const st
       std::memcpy(out, out - window.pitch_pixels, sizeof(uint32_t) * static_cast<std::size_t>(picture.width));
       continue;
     }
+    // One colour look-up per source pixel, written over its run of columns.
     const uint8_t* in = source.data() + static_cast<std::ptrdiff_t>(map.source_row[picture_y]) * map.source_width;
-    for (int x = 0; x < picture.width; ++x) out[x] = colours[in[map.source_column[x]]];
+    for (int x = 0; x < map.source_width; ++x) {
+      const uint32_t colour = colours[in[x]];
+      for (int run = map.column_run[x]; run > 0; --run) *out++ = colour;
+    }
   }
 }
 

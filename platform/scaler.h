@@ -37,6 +37,7 @@ struct ScaleMap {
   PixelRect picture;
   std::vector<uint16_t> source_column;  // per picture column
   std::vector<uint16_t> source_row;     // per picture row
+  std::vector<uint16_t> column_run;     // per source column: picture columns showing it
 };
 
 ScaleMap BuildScaleMap(int source_width, int source_height, int window_width, int window_height);

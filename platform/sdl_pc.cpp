@@ -245,7 +245,7 @@ void SdlPc::ScanOut() {
   }
   if (!PrepareSurface(surface, kTextPixelWidth, kTextPixelHeight)) return;
   const uint64_t frame = NextRetraceAfter(MonotonicNs());
-  const bool cursor_on = (frame / kCursorBlinkFrames) % 2 == 0;
+  const bool cursor_on = Text().CursorVisible() && (frame / kCursorBlinkFrames) % 2 == 0;
   if (TextPictureUnchanged(cursor_on)) return;
   const SDL_PixelFormat* format = (staging_ != nullptr ? staging_ : surface)->format;
   for (int i = 0; i < 16; ++i) {

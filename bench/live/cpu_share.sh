@@ -1,0 +1,37 @@
+#!/bin/bash
+# CPU share of the whole vexilune process over a stretch of the show in
+# graphics mode (after Space), in a 960×720 window on a private Xvfb.
+# usage: cpu_share.sh <vexilune> <assets directory> [seconds]
+set -u
+exe=$1
+assets=$2
+seconds=${3:-10}
+. "$(dirname "$0")/../../tests/live/common.sh"
+make_scratch
+start_x_server
+cd "$scratch/show"
+"$exe" >"$scratch/stdout" 2>"$scratch/stderr" &
+program_pid=$!
+window=$(timeout 10 xdotool search --sync --name '^vexilune$' | head -n1)
+[ -n "$window" ] || { echo "no window"; cat "$scratch/stderr"; exit 1; }
+sleep 1
+xdotool key space
+sleep 2
+ticks() { awk '{ print $14 + $15 }' "/proc/$program_pid/stat"; }
+hz=$(getconf CLK_TCK)
+start_ticks=$(ticks)
+start_ns=$(date +%s%N)
+sleep "$seconds"
+end_ticks=$(ticks)
+end_ns=$(date +%s%N)
+if import -window "$window" "$scratch/show.png" 2>/dev/null; then
+  cp "$scratch/show.png" /tmp/vexilune-cpu-share.png
+  echo "window during the measurement: $(convert "$scratch/show.png" -format '%wx%h, %k colours' info:)" \
+    "(kept as /tmp/vexilune-cpu-share.png)"
+fi
+xdotool key Escape
+wait_for_exit 10
+awk -v t=$(( end_ticks - start_ticks )) -v hz="$hz" -v ns=$(( end_ns - start_ns )) 'BEGIN {
+  cpu = t / hz; wall = ns / 1e9
+  printf "CPU %.2f s over %.2f s wall: %.1f %% of one core\n", cpu, wall, 100 * cpu / wall }'
+echo "exit code $program_status, last line: $(tail -n1 "$scratch/stdout")"
