@@ -58,6 +58,9 @@ TypedKey Pc::ReadKey() {
 void Pc::Delay(uint32_t delay_ms) { SleepFor(delay_ms); }
 
 void Pc::KeyEvent(uint8_t scan_code, const TypedKey* typed) {
+  // Once the window is gone Esc stays held; the key releases that follow a
+  // close (Alt+F4, say) must not let go of it.
+  if (quit_requested_) return;
   last_scan_code_ = scan_code;
   // The BIOS buffer holds 15 keys; further presses are dropped.
   if (typed != nullptr && key_queue_.size() < 15) key_queue_.push_back(*typed);

@@ -149,6 +149,17 @@ TEST_F(StartupFixture, TheWindowClosedAtTheTitleScreenEndsLikeEsc) {
   EXPECT_EQ(pc.TextLinesUtf8(), std::vector<std::string>{"brak rules."});
 }
 
+TEST_F(StartupFixture, KeyEventsAfterTheWindowClosedDoNotReleaseEsc) {
+  platform::HeadlessPc pc;
+  pc.SetScanOutObserver([](platform::HeadlessPc& p, uint64_t frame) {
+    if (frame == 10) p.InjectQuit();
+  });
+  pc.ScheduleKeyStroke(300'000, TypedKey{'a', 0x1E});  // released after the close
+  demo::Program program(pc);
+  EXPECT_EQ(demo::RunProgram(program), 0);
+  EXPECT_EQ(pc.TextLinesUtf8(), std::vector<std::string>{"brak rules."});
+}
+
 TEST_F(StartupFixture, FrameBufferHeapExhaustionIsRuntimeError203) {
   platform::HeadlessPc pc;
   pc.ScheduleKeyStroke(600'000, kSpace);
