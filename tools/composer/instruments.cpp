@@ -34,8 +34,8 @@ std::array<Instrument, kInstrumentSlots> BuildInstruments() {
   slots[0x00] = OneShot("kick", RenderKick(), 64);
   slots[0x01] = OneShot("snare", RenderSnare(), 56);
   slots[0x02] = OneShot("clap", RenderClap(), 60);
-  slots[0x03] = OneShot("closed hat", RenderHat(0.04), 56);
-  slots[0x04] = OneShot("open hat", RenderHat(0.18), 40);
+  slots[0x03] = OneShot("closed hat", RenderHat(0.05), 64);
+  slots[0x04] = OneShot("open hat", RenderHat(0.18), 44);
   slots[0x05] = OneShot("hit", RenderHit(), 60);
   slots[0x06] = OneShot("tom", RenderTom(), 48);
   for (int step = 0; step < 6; ++step) {
