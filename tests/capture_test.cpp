@@ -283,4 +283,186 @@ TEST(CaptureShow, AudioIsLaidOnTheFrames) {
   EXPECT_EQ(loudest(run.frames.size() - 60, run.frames.size()), 0) << "the goodbye screen is silent";
 }
 
+// The 64 DAC levels expand as (c·255 + 31) / 63, pixel by pixel through the
+// palette; 0 stays 0 and 63 becomes 255.
+TEST(FrameImage, GraphicsThroughThePalette) {
+  platform::HeadlessPc pc;
+  pc.SetGraphicsMode();
+  for (int level = 0; level < 64; ++level) {
+    pc.WritePalette(static_cast<uint8_t>(level), static_cast<uint8_t>(level), static_cast<uint8_t>(63 - level), 0);
+    pc.DisplayMemory()[level * 321] = static_cast<uint8_t>(level);  // pixel (level, level)
+  }
+  const platform::RgbImage image = platform::FrameImage(pc, true);
+  ASSERT_EQ(image.width, 320);
+  ASSERT_EQ(image.height, 200);
+  for (int level = 0; level < 64; ++level) {
+    const uint8_t* pixel = &image.rgb[static_cast<std::size_t>(level * 321) * 3];
+    EXPECT_EQ(pixel[0], (level * 255 + 31) / 63) << level;
+    EXPECT_EQ(pixel[1], ((63 - level) * 255 + 31) / 63) << level;
+    EXPECT_EQ(pixel[2], 0) << level;
+  }
+  EXPECT_EQ(image.rgb[3 * 63 * 321], 255);
+}
+
+// Text mode: 640×400, glyph rows from the 8×16 set in the attribute's
+// colours, and the cursor underline only in its on phase.
+TEST(FrameImage, TextScreenWithCursor) {
+  platform::HeadlessPc pc;
+  pc.SetTextMode();
+  pc.Text().PutCell(2, 1, 'A', 0x1E);  // yellow on blue
+  pc.Text().SetCursor(2, 1);
+  const auto glyph = platform::CharSet8x16().subspan('A' * 16, 16);
+  for (const bool cursor_on : {false, true}) {
+    const platform::RgbImage image = platform::FrameImage(pc, cursor_on);
+    ASSERT_EQ(image.width, 640);
+    ASSERT_EQ(image.height, 400);
+    for (int line = 0; line < 16; ++line) {
+      for (int bit = 0; bit < 8; ++bit) {
+        const bool ink = (glyph[line] & (0x80 >> bit)) != 0 || (cursor_on && line >= 14);
+        const uint8_t* pixel = &image.rgb[((16 + line) * 640 + 16 + bit) * 3];
+        const platform::Rgb8 want = platform::kTextColours[ink ? 0x0E : 0x01];
+        ASSERT_EQ(pixel[0], want.red) << cursor_on << " " << line << " " << bit;
+        ASSERT_EQ(pixel[1], want.green);
+        ASSERT_EQ(pixel[2], want.blue);
+      }
+    }
+  }
+}
+
+uint32_t BigEndian(const std::vector<uint8_t>& b, std::size_t at) {
+  return uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3];
+}
+
+// Reads the PNG back: every chunk's CRC, the header, and the inflated rows.
+TEST(MediaFiles, PngReadsBack) {
+  test_support::ScratchDirectory dir;
+  platform::RgbImage image{3, 2, {}};
+  for (int i = 0; i < 18; ++i) image.rgb.push_back(static_cast<uint8_t>(i * 14));
+  std::string error;
+  ASSERT_TRUE(capture::WritePng("still.png", image, error)) << error;
+  const std::vector<uint8_t> png = test_support::ReadFile(dir.path() / "still.png");
+  ASSERT_GT(png.size(), 8u);
+  EXPECT_EQ(std::vector<uint8_t>(png.begin(), png.begin() + 8),
+            (std::vector<uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
+  std::vector<std::string> types;
+  std::vector<uint8_t> header, packed;
+  for (std::size_t at = 8; at + 12 <= png.size();) {
+    const uint32_t length = BigEndian(png, at);
+    const std::string type(png.begin() + at + 4, png.begin() + at + 8);
+    const uLong crc = crc32(0L, png.data() + at + 4, length + 4);
+    EXPECT_EQ(BigEndian(png, at + 8 + length), crc) << type;
+    const auto data = png.begin() + static_cast<std::ptrdiff_t>(at + 8);
+    (type == "IHDR" ? header : packed).insert((type == "IHDR" ? header : packed).end(), data, data + length);
+    types.push_back(type);
+    at += 12 + length;
+  }
+  EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+  ASSERT_EQ(header.size(), 13u);
+  EXPECT_EQ(BigEndian(header, 0), 3u);
+  EXPECT_EQ(BigEndian(header, 4), 2u);
+  EXPECT_EQ(header[8], 8);
+  EXPECT_EQ(header[9], 2);
+  std::vector<uint8_t> rows(2 * (1 + 9));
+  uLongf rows_bytes = rows.size();
+  ASSERT_EQ(uncompress(rows.data(), &rows_bytes, packed.data(), packed.size()), Z_OK);
+  ASSERT_EQ(rows_bytes, rows.size());
+  for (int y = 0; y < 2; ++y) {
+    EXPECT_EQ(rows[y * 10], 0) << "filter byte";
+    EXPECT_TRUE(std::equal(rows.begin() + y * 10 + 1, rows.begin() + y * 10 + 10, image.rgb.begin() + y * 9)) << y;
+  }
+}
+
+// The RIFF header of both sample widths; 8-bit samples turn unsigned.
+TEST(MediaFiles, WavHeaderAndSampleWidths) {
+  test_support::ScratchDirectory dir;
+  struct Case {
+    uint16_t channels, bits;
+    std::vector<uint8_t> samples, stored;
+  };
+  const std::vector<Case> cases{
+      {2, 16, {0x01, 0x80, 0xFF, 0x7F}, {0x01, 0x80, 0xFF, 0x7F}},
+      {1, 8, {0x00, 0x80, 0x7F}, {0x80, 0x00, 0xFF}},
+  };
+  for (const Case& c : cases) {
+    capture::AudioTrack track{22050, c.channels, c.bits, c.samples};
+    std::string error;
+    ASSERT_TRUE(capture::WriteWav("a.wav", track, error)) << error;
+    const std::vector<uint8_t> wav = test_support::ReadFile(dir.path() / "a.wav");
+    ASSERT_EQ(wav.size(), 44 + c.samples.size());
+    auto le = [&](std::size_t at, int bytes) {
+      uint32_t v = 0;
+      for (int i = bytes - 1; i >= 0; --i) v = v << 8 | wav[at + i];
+      return v;
+    };
+    EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+    EXPECT_EQ(le(4, 4), 36 + c.samples.size());
+    EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(le(22, 2), c.channels);
+    EXPECT_EQ(le(24, 4), 22050u);
+    EXPECT_EQ(le(28, 4), 22050u * c.channels * c.bits / 8);
+    EXPECT_EQ(le(32, 2), c.channels * c.bits / 8u);
+    EXPECT_EQ(le(34, 2), c.bits);
+    EXPECT_EQ(le(40, 4), c.samples.size());
+    EXPECT_EQ(std::vector<uint8_t>(wav.begin() + 44, wav.end()), c.stored) << c.bits;
+  }
+}
+
+int RunCli(const std::vector<std::string>& args) { return capture::CaptureMain(args); }
+
+// The command line without video: the log file is the in-process log and the
+// WAV holds the same samples.
+TEST(CaptureCommand, LogAndWavMatchTheRun) {
+  if (!ModuleExists()) GTEST_SKIP() << "assets/vexilune.mod is not there yet";
+  const ShowRun& run = SharedRun();
+  ShowDirectory show;
+  ASSERT_EQ(RunCli({"--seed", std::to_string(kSeed), "--no-video", "--log", "frames.csv", "--wav", "show.wav",
+                    "--stills", "100-101", "stills"}),
+            0);
+  std::ifstream log(show.dir.path() / "frames.csv");
+  std::string line;
+  std::getline(log, line);
+  EXPECT_EQ(line, capture::kFrameLogHeader);
+  std::size_t lines = 0;
+  while (std::getline(log, line)) {
+    ASSERT_LT(lines, run.frames.size());
+    ASSERT_EQ(line, capture::FrameLogLine(run.frames[lines])) << "line " << lines;
+    ++lines;
+  }
+  EXPECT_EQ(lines, run.frames.size());
+  const std::vector<uint8_t> wav = test_support::ReadFile(show.dir.path() / "show.wav");
+  ASSERT_EQ(wav.size(), 44 + run.audio.bytes.size());
+  EXPECT_TRUE(std::equal(wav.begin() + 44, wav.end(), run.audio.bytes.begin()));
+  EXPECT_TRUE(fs::exists(show.dir.path() / "stills" / "frame000100.png"));
+  EXPECT_TRUE(fs::exists(show.dir.path() / "stills" / "frame000101.png"));
+  EXPECT_FALSE(fs::exists(show.dir.path() / "stills" / "frame000102.png"));
+}
+
+// Mistakes end with status 1 before anything runs.
+TEST(CaptureCommand, ClearErrors) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool sound_config = true;
+    const char* path = nullptr;  // PATH for the run
+  };
+  const std::vector<Case> cases{
+      {"unknown argument", {"--fast"}},
+      {"seed not a number", {"--seed", "soon"}},
+      {"stills range backwards", {"--stills", "9-3", "dir"}},
+      {"no SOUND.CFG", {"--no-video"}, false},
+      {"log in a missing directory", {"--no-video", "--log", "nowhere/frames.csv"}},
+      {"output is a directory", {"-o", "."}},
+      {"ffmpeg missing", {"-o", "show.mkv"}, true, "/nonexistent"},
+  };
+  const std::string saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  for (const Case& c : cases) {
+    ShowDirectory show;
+    if (!c.sound_config) fs::remove(show.dir.path() / "SOUND.CFG");
+    if (c.path) setenv("PATH", c.path, 1);
+    EXPECT_EQ(RunCli(c.args), 1) << c.name;
+    setenv("PATH", saved_path.c_str(), 1);
+    EXPECT_FALSE(fs::exists(show.dir.path() / "show.mkv")) << c.name;
+  }
+}
+
 }  // namespace
