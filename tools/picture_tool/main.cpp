@@ -1,5 +1,5 @@
 // Draws the nine pictures, checks each against its catalogue entry and writes them as PCX files.
-//   picture_tool <source dir> <output dir> [contact sheet .png]
+//   picture_tool <source dir> <output dir> [contact sheet .png [directory for close-up views]]
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -9,6 +9,11 @@
 
 #include "tools/picture_tool/canvas.h"
 #include "tools/picture_tool/catalogue.h"
+#include "tools/picture_tool/contact_sheet.h"
+#include "tools/picture_tool/faces.h"
+#include "tools/picture_tool/lettering.h"
+#include "tools/picture_tool/pack.h"
+#include "tools/picture_tool/photo.h"
 
 namespace picture_tool {
 namespace {
@@ -22,6 +27,29 @@ Canvas Placeholder(const PictureSpec& spec) {
     }
   }
   return canvas;
+}
+
+Canvas DrawPalettePicture() {
+  Canvas canvas = BlankCanvas();
+  canvas.pixels.fill(0);
+  return canvas;
+}
+
+Canvas Draw(const PictureSpec& spec, const std::string& source_dir) {
+  const std::string lettering = source_dir + "/lettering.txt";
+  const std::map<std::string_view, std::function<Canvas()>> drawers = {
+      {"photo.pcx", [&] { return DrawPhoto(source_dir + "/astronaut.png"); }},
+      {"grouplogo.pcx", [&] { return DrawLogo(lettering, "kravent", spec.file); }},
+      {"titlelogo.pcx", [&] { return DrawLogo(lettering, "vexilune", spec.file); }},
+      {"palette.pcx", DrawPalettePicture},
+      {"face1.pcx", DrawFace1},
+      {"face2.pcx", DrawFace2},
+      {"face3.pcx", DrawFace3},
+      {"face4.pcx", DrawFace4},
+      {"pack.pcx", DrawPack},
+  };
+  const auto it = drawers.find(spec.file);
+  return it == drawers.end() ? Placeholder(spec) : it->second();
 }
 
 void Check(const PictureSpec& spec, const Canvas& canvas) {
@@ -54,15 +82,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: picture_tool <source dir> <output dir> [sheet.png]\n");
     return 2;
   }
+  const std::string source_dir = argv[1];
   const std::string out_dir = argv[2];
   try {
+    std::vector<SheetEntry> sheet;
     for (const PictureSpec& spec : Catalogue()) {
-      Canvas canvas = Placeholder(spec);
+      Canvas canvas = Draw(spec, source_dir);
       Check(spec, canvas);
       const std::vector<uint8_t> bytes = EncodePcx(canvas);
       WriteFile(out_dir + "/" + std::string(spec.file), bytes);
       std::printf("%-14s %6zu bytes\n", std::string(spec.file).c_str(), bytes.size());
+      sheet.push_back({std::string(spec.file), canvas});
+      if (argc > 4) WritePng(std::string(argv[4]) + "/" + std::string(spec.file) + ".png",
+                             PictureView(canvas, 4));
     }
+    if (argc > 3) WritePng(argv[3], ContactSheet(sheet, out_dir + "/vexilune.fnt"));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "picture_tool: %s\n", e.what());
     return 1;

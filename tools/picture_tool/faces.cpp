@@ -1,0 +1,236 @@
+// The smiley sprites. Every face is a sphere lit from the upper left; features are laid on top of
+// it in order, each a small shader that either claims a point or leaves it to the layer below.
+#include "tools/picture_tool/faces.h"
+
+#include <cmath>
+#include <optional>
+
+#include "tools/picture_tool/render.h"
+#include "tools/picture_tool/shapes.h"
+
+namespace picture_tool {
+namespace {
+
+struct Face {
+  Point centre;
+  double radius;
+};
+
+// Position relative to the face, in units of its radius.
+Point Local(const Face& f, double x, double y) {
+  return {(x - f.centre.x) / f.radius, (y - f.centre.y) / f.radius};
+}
+
+// Lambert plus a small specular spot, one light from the upper left and a little in front.
+Colour SphereYellow(double u, double v) {
+  const double nz = std::sqrt(std::max(0.0, 1 - u * u - v * v));
+  constexpr double kLx = -0.48, kLy = -0.62, kLz = 0.62;
+  const double lambert = std::max(0.0, u * kLx + v * kLy + nz * kLz);
+  const double hx = kLx, hy = kLy, hz = kLz + 1.0;
+  const double hn = (u * hx + v * hy + nz * hz) / std::sqrt(hx * hx + hy * hy + hz * hz);
+  const double specular = std::pow(std::max(0.0, hn), 40);
+  const double rim = SmoothStep(0.86, 1.0, std::sqrt(u * u + v * v));
+  return Yellow(std::min(63.0, 36.5 + 25 * lambert + 12 * specular - 7 * rim));
+}
+
+// The classic smile: an arc of a circle below the eyes, thick in the middle, with dimples.
+double SmileDistance(Point p) {
+  constexpr Point kCentre{0.0, -0.08};
+  constexpr double kRadius = 0.62, kEnd = 0.45;
+  const double dx = p.x - kCentre.x, dy = p.y - kCentre.y;
+  const double angle = std::atan2(dy, dx);
+  const double pi = std::acos(-1.0);
+  double band;
+  if (angle > kEnd && angle < pi - kEnd) {
+    const double middle = std::sin((angle - kEnd) / (pi - 2 * kEnd) * pi);
+    band = std::abs(std::hypot(dx, dy) - kRadius) - 0.030 - 0.030 * middle;
+  } else {
+    band = 1e9;
+  }
+  for (double side : {-1.0, 1.0}) {
+    const double end = side > 0 ? kEnd : pi - kEnd;
+    const Point tip{kCentre.x + kRadius * std::cos(end), kCentre.y + kRadius * std::sin(end)};
+    const Point a{tip.x - side * 0.07, tip.y - 0.09}, b{tip.x + side * 0.045, tip.y + 0.075};
+    band = std::min(band, ToSegment(p, tip, tip).distance - 0.032);
+    band = std::min(band, ToSegment(p, a, b).distance - 0.026);
+  }
+  return band;
+}
+
+bool InEye(Point p, double side) {
+  return EllipseMeasure(p, {side * 0.30, -0.30}, 0.095, 0.205) < 1.0;
+}
+
+std::optional<Colour> ClassicFeatures(Point p, bool with_eyes) {
+  if (with_eyes && (InEye(p, -1) || InEye(p, 1))) return Yellow(0);
+  if (SmileDistance(p) < 0) return Yellow(0);
+  return std::nullopt;
+}
+
+// The body: black rim a pixel and a bit wide, then the lit sphere.
+Sample Body(const Face& f, double x, double y) {
+  const Point p = Local(f, x, y);
+  const double r = std::hypot(p.x, p.y);
+  if (r >= 1.0) return {false, {}};
+  if (r > 1.0 - 1.3 / f.radius) return {true, Yellow(0)};
+  return {true, SphereYellow(p.x / (1 - 1.3 / f.radius), p.y / (1 - 1.3 / f.radius))};
+}
+
+Shader PlainFace(const Face& f, bool with_eyes) {
+  return [f, with_eyes](double x, double y) {
+    Sample s = Body(f, x, y);
+    if (!s.inside) return s;
+    if (auto c = ClassicFeatures(Local(f, x, y), with_eyes)) s.colour = *c;
+    return s;
+  };
+}
+
+// A cigarette hanging from the right corner of the mouth: filter, paper, glowing end, smoke.
+struct Cigarette {
+  Point filter_end, lit_end;
+  double radius;
+};
+
+std::optional<Colour> CigaretteColour(const Cigarette& c, Point p) {
+  const SegmentHit hit = ToSegment(p, c.filter_end, c.lit_end);
+  const double across = hit.distance / c.radius;
+  if (across >= 1.0) return std::nullopt;
+  const double dx = c.lit_end.x - c.filter_end.x, dy = c.lit_end.y - c.filter_end.y;
+  const double side = ((p.x - c.filter_end.x) * dy - (p.y - c.filter_end.y) * dx) /
+                      std::hypot(dx, dy) / c.radius;  // -1 at the upper-left edge, +1 lower-right
+  const double light = std::clamp(0.85 - 0.55 * side - 0.35 * across * across, 0.0, 1.0);
+  if (across > 0.86) return Grey(4);
+  if (hit.along < 0.30) {
+    const Colour dark{13, 8, 2}, bright{48, 30, 8};
+    return Mix(dark, bright, light);
+  }
+  if (hit.along < 0.88) return Grey(38 + 25 * light);
+  const double glow = SmoothStep(0.88, 1.0, hit.along);
+  if (hit.along > 0.975) return Grey(14 + 8 * light);
+  return Mix({55, 45, 0}, {41, 10, 0}, glow * (1.2 - light * 0.6));
+}
+
+std::optional<Colour> SmokeColour(Point p) {
+  // A wisp rising from the glowing end and drifting up over the cheek.
+  const double t = (113.0 - p.y) / 52.0;
+  if (t < 0.0 || t > 1.0) return std::nullopt;
+  const double centre_x = 105.0 - 6.0 * t + 3.2 * std::sin(t * 9.0);
+  const double width = 1.3 - 0.5 * t;
+  if (std::abs(p.x - centre_x) > width) return std::nullopt;
+  return Grey(60 - 44 * t);
+}
+
+Shader SmokingFace(const Face& f, const Cigarette& c, bool with_smoke, Shader features) {
+  return [f, c, with_smoke, features](double x, double y) {
+    const Point p{x, y};
+    if (auto colour = CigaretteColour(c, p)) return Sample{true, *colour};
+    if (with_smoke) {
+      if (auto colour = SmokeColour(p)) return Sample{true, *colour};
+    }
+    return features(x, y);
+  };
+}
+
+// Round dark glasses: black frames, near-black lenses with a bright reflection stripe.
+std::optional<Colour> GlassesColour(Point p) {
+  constexpr double kLensRadius = 0.245, kFrame = 0.045;
+  for (double side : {-1.0, 1.0}) {
+    const Point lens{side * 0.33, -0.24};
+    const double r = std::hypot(p.x - lens.x, p.y - lens.y);
+    if (r < kLensRadius) {
+      const double u = (p.x - lens.x) / kLensRadius, v = (p.y - lens.y) / kLensRadius;
+      const double stripe = std::abs(u + v * 1.1 + 0.35);
+      if (stripe < 0.16) return Grey(60 - 60 * stripe);
+      if (std::abs(u + v * 1.1 + 0.78) < 0.06) return Grey(40);
+      return Mix(Grey(10), Yellow(1), 0.5 + 0.5 * v);
+    }
+    if (r < kLensRadius + kFrame) return Grey(0);
+    const Point arm_a{side * (0.33 + kLensRadius), -0.30}, arm_b{side * 0.99, -0.38};
+    if (ToSegment(p, arm_a, arm_b).distance < 0.032) return Grey(0);
+  }
+  const double bridge = std::abs(std::hypot(p.x, p.y + 0.02) - 0.30);
+  if (bridge < 0.03 && p.y < -0.2 && std::abs(p.x) < 0.12) return Grey(0);
+  return std::nullopt;
+}
+
+// Alien eyes: almond shapes slanting up and outward, glossy black with a highlight, set in
+// a soft darker socket.
+struct AlmondHit {
+  double measure;  // < 1 inside the almond
+  Point local;     // along the eye (x) and across it (y), in units of the half-sizes
+};
+AlmondHit Almond(Point p, double side) {
+  const Point centre{side * 0.36, -0.16};
+  constexpr double kHalfLength = 0.34, kHalfWidth = 0.16;
+  const Point q = Rotate(p, centre, side * 0.55);
+  const double u = (q.x - centre.x) / kHalfLength, v = (q.y - centre.y) / kHalfWidth;
+  return {std::abs(v) + u * u, {u, v}};
+}
+
+std::optional<Colour> AlienEyes(Point p, Colour skin) {
+  for (double side : {-1.0, 1.0}) {
+    const AlmondHit hit = Almond(p, side);
+    if (hit.measure < 1.0) {
+      const double u = hit.local.x * side, v = hit.local.y;
+      const double gloss = EllipseMeasure({u, v}, {-0.25, -0.35}, 0.22, 0.28);
+      if (gloss < 1.0) return Mix(Grey(34), Grey(12), gloss);
+      const double sheen = std::max(0.0, 1 - EllipseMeasure({u, v}, {0.35, 0.45}, 0.4, 0.35));
+      return Mix(Colour{1, 1, 1}, Colour{8, 8, 11}, sheen);
+    }
+    if (hit.measure < 1.45) return Mix(skin, Yellow(skin.red * 0.45), 1.45 - hit.measure);
+  }
+  return std::nullopt;
+}
+
+Shader AlienFace(const Face& f) {
+  return [f](double x, double y) {
+    Sample s = Body(f, x, y);
+    if (!s.inside || std::hypot(x - f.centre.x, y - f.centre.y) > f.radius - 1.3) return s;
+    const Point p = Local(f, x, y);
+    if (auto c = AlienEyes(p, s.colour)) s.colour = *c;
+    else if (SmileDistance(p) < 0) s.colour = Yellow(0);
+    return s;
+  };
+}
+
+const Cigarette kCigarette{{81.0, 72.5}, {101.5, 114.4}, 3.3};
+
+}  // namespace
+
+Canvas DrawFace1() {
+  Canvas canvas = BlankCanvas();
+  Render(canvas, SpecFor("face1.pcx"), PlainFace({{56.5, 56.5}, 56.5}, true));
+  return canvas;
+}
+
+Canvas DrawFace2() {
+  const Face f{{56.5, 56.5}, 56.5};
+  Canvas canvas = BlankCanvas();
+  Render(canvas, SpecFor("face2.pcx"), SmokingFace(f, kCigarette, true, PlainFace(f, true)));
+  return canvas;
+}
+
+Canvas DrawFace3() {
+  const Face f{{56.0, 57.0}, 56.0};
+  const Shader glasses = [f](double x, double y) {
+    Sample s = Body(f, x, y);
+    if (!s.inside) return s;
+    const Point p = Local(f, x, y);
+    if (auto c = GlassesColour(p)) s.colour = *c;
+    else if (SmileDistance(p) < 0) s.colour = Yellow(0);
+    return s;
+  };
+  const Cigarette c{{kCigarette.filter_end.x - 0.5, kCigarette.filter_end.y + 0.5},
+                    {kCigarette.lit_end.x - 0.5, kCigarette.lit_end.y}, kCigarette.radius};
+  Canvas canvas = BlankCanvas();
+  Render(canvas, SpecFor("face3.pcx"), SmokingFace(f, c, false, glasses));
+  return canvas;
+}
+
+Canvas DrawFace4() {
+  Canvas canvas = BlankCanvas();
+  Render(canvas, SpecFor("face4.pcx"), AlienFace({{56.5, 56.5}, 56.5}));
+  return canvas;
+}
+
+}  // namespace picture_tool

@@ -1,0 +1,39 @@
+// Drawing by sampling: a shader says, for a point of the canvas, whether it is inside the picture and
+// its colour; the renderer averages 4×4 samples a pixel and picks the nearest allowed palette entry.
+#pragma once
+
+#include <functional>
+
+#include "tools/picture_tool/canvas.h"
+#include "tools/picture_tool/catalogue.h"
+
+namespace picture_tool {
+
+struct Colour {
+  double red, green, blue;  // 6-bit DAC units, 0..63
+};
+
+Colour Mix(Colour a, Colour b, double t);
+Colour Grey(double level);
+Colour Yellow(double level);
+
+struct Sample {
+  bool inside;
+  Colour colour;
+};
+
+// x and y in canvas pixels; pixel (i, j) covers [i, i+1) × [j, j+1).
+using Shader = std::function<Sample(double x, double y)>;
+
+struct RenderOptions {
+  Colour edge{0, 0, 0};   // what samples outside the silhouette count as on its rim
+  double dither = 0.0;    // ordered-dither strength, as a fraction of the brightness
+};
+
+// A pixel is opaque when its centre is inside; only pixels of the spec's box are drawn.
+void Render(Canvas& canvas, const PictureSpec& spec, const Shader& shader,
+            const RenderOptions& options = {});
+
+int NearestIndex(const std::vector<int>& indices, Colour colour);
+
+}  // namespace picture_tool
