@@ -1,0 +1,114 @@
+// The window backend on a private X server (started by live/backend.sh),
+// driven by synthetic key presses from xdotool: typed keys, the data port
+// around a key read, Alt+Enter, the quit signal, retrace and delay timing.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/sdl_pc.h"
+
+namespace {
+
+using platform::TypedKey;
+using Clock = std::chrono::steady_clock;
+
+struct SdlPcLive : ::testing::Test {
+  void SetUp() override {
+    std::string error;
+    pc = platform::OpenSdlPc(error);
+    ASSERT_NE(pc, nullptr) << error;
+    // Let the window map and settle before keys are sent to it.
+    for (int i = 0; i < 10; ++i) pc->WaitVerticalRetrace();
+    // A key read that never comes would hang the run: fail it instead.
+    alarm(30);
+  }
+  void TearDown() override { alarm(0); }
+
+  static void Press(const std::string& keys) {
+    ASSERT_EQ(std::system(("xdotool key --delay 0 " + keys).c_str()), 0) << keys;
+  }
+  void Retraces(int count) {
+    for (int i = 0; i < count; ++i) pc->WaitVerticalRetrace();
+  }
+
+  std::unique_ptr<platform::Pc> pc;
+};
+
+TEST_F(SdlPcLive, KeyReadReturnsAfterThePressAndLeavesTheReleasePending) {
+  struct Case {
+    const char* keys;
+    TypedKey typed;
+    uint8_t port_after_all;  // the last event of the stroke: a release
+  } const cases[] = {
+      // xdotool lets go of the keys of a chord in the order it pressed them.
+      {"a", {'a', 0x1E}, 0x9E},        {"space", {' ', 0x39}, 0xB9},    {"shift+a", {'A', 0x1E}, 0x9E},
+      {"Escape", {27, 0x01}, 0x81},    {"Return", {13, 0x1C}, 0x9C},    {"BackSpace", {8, 0x0E}, 0x8E},
+      {"Up", {0, 0x48}, 0xC8},         {"Left", {0, 0x4B}, 0xCB},       {"2", {'2', 0x03}, 0x83},
+  };
+  for (const Case& c : cases) {
+    Press(c.keys);
+    EXPECT_EQ(pc->ReadKey(), c.typed) << c.keys;
+    EXPECT_EQ(pc->LastScanCode(), c.typed.scan_code) << c.keys << ": the release must wait in the queue";
+    Retraces(3);
+    EXPECT_EQ(pc->LastScanCode(), c.port_after_all) << c.keys;
+    EXPECT_FALSE(pc->KeyAvailable()) << c.keys << " typed more than one key";
+  }
+}
+
+TEST_F(SdlPcLive, KeysTypedBeforeTheReadAreReadInOrder) {
+  Press("x y z");
+  Retraces(3);
+  for (const TypedKey expected : {TypedKey{'x', 0x2D}, TypedKey{'y', 0x15}, TypedKey{'z', 0x2C}}) {
+    ASSERT_TRUE(pc->KeyAvailable());
+    EXPECT_EQ(pc->ReadKey(), expected);
+  }
+  EXPECT_FALSE(pc->KeyAvailable());
+}
+
+TEST_F(SdlPcLive, AltEnterTogglesFullScreenWithoutTypingEnter) {
+  Press("alt+Return");
+  Retraces(10);
+  EXPECT_FALSE(pc->KeyAvailable());
+  Press("alt+Return");
+  Retraces(10);
+  EXPECT_FALSE(pc->KeyAvailable());
+  Press("Return");
+  EXPECT_EQ(pc->ReadKey(), (TypedKey{13, 0x1C}));
+}
+
+TEST_F(SdlPcLive, TerminationSignalHoldsEscAndEndsKeyReads) {
+  std::raise(SIGTERM);
+  EXPECT_EQ(pc->ReadKey(), (TypedKey{27, 0x01}));
+  EXPECT_EQ(pc->LastScanCode(), 0x01);
+  Press("a");
+  Retraces(3);
+  EXPECT_EQ(pc->LastScanCode(), 0x01) << "keys after the quit must not release Esc";
+  EXPECT_EQ(pc->ReadKey(), (TypedKey{27, 0x01}));
+}
+
+TEST_F(SdlPcLive, RetracesAreOneRefreshApartAndDelaysNeverEndEarly) {
+  const double period_s = 1.0 / platform::kRetraceHz;
+  pc->SetGraphicsMode();
+  pc->WaitVerticalRetrace();
+  const auto start = Clock::now();
+  Retraces(70);
+  const double elapsed_s = std::chrono::duration<double>(Clock::now() - start).count();
+  EXPECT_GE(elapsed_s, 69 * period_s);
+  EXPECT_LE(elapsed_s, 74 * period_s);
+
+  pc->SetTextMode();
+  for (const uint32_t delay_ms : {1u, 20u, 200u}) {
+    const auto before = Clock::now();
+    pc->Delay(delay_ms);
+    const double took_ms = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
+    EXPECT_GE(took_ms, delay_ms) << delay_ms;
+    EXPECT_LE(took_ms, delay_ms + 30.0) << delay_ms;
+  }
+}
+
+}  // namespace
