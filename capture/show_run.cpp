@@ -137,6 +137,8 @@ ShowRun RunShow(uint32_t seed, const FrameCallback& on_frame) {
       scanned.InjectQuit();
     }
   });
+  // Room after the give-up time for the Esc to end the show in order.
+  pc.SetVirtualTimeLimit(kGiveUpAfterNs / 1'000'000'000 + 60);
   pc.ScheduleKeyStroke(kSpaceAtUs, platform::TypedKey{' ', platform::scan::Space});
   try {
     demo::Program program(pc);
@@ -144,6 +146,8 @@ ShowRun RunShow(uint32_t seed, const FrameCallback& on_frame) {
   } catch (const platform::KeyScriptExhausted&) {
     throw CaptureError("the program waits for a key at frame " + std::to_string(pc.FramesScannedOut()) +
                        " (the first-run sound setup needs SOUND.CFG in the current directory)");
+  } catch (const platform::VirtualTimeLimitReached&) {
+    throw CaptureError("the show did not end, not even after Esc");
   }
   pc.Delay(kTailDelayMs);
   run.music_heard = music.have_format;

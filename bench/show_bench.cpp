@@ -1,0 +1,168 @@
+// The whole show on the headless PC (composition, presentation and music)
+// against rendering the module alone to a WAV, and what each scene's frames
+// cost: the wall time between successive scan-outs, by scene.
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "capture/media_files.h"
+#include "capture/show_run.h"
+#include "demo/program.h"
+#include "platform/headless_pc.h"
+#include "platform/music_host.h"
+#include "platform/xmp_player.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRuns = 5;
+constexpr uint32_t kSeed = 1234;
+constexpr uint32_t kRateHz = 44100;
+
+// The scenes by the song position and row at which each begins.
+// Columns: first position, first row, name.
+struct SceneStart {
+  uint16_t position;
+  uint16_t row;
+  const char* name;
+};
+constexpr std::array<SceneStart, 14> kScenes{{
+    {0, 0, "1 opening"},       {8, 0, "2 first face"},    {9, 60, "3 first text"},   {11, 48, "4 wait"},
+    {12, 0, "5 second face"},  {13, 60, "6 second text"}, {15, 48, "7 wait"},        {16, 0, "8 third face"},
+    {17, 60, "9 third text"},  {19, 48, "10 wait"},       {20, 0, "11 fourth face"}, {22, 0, "12 wait"},
+    {22, 4, "13 photo credits"}, {23, 44, "14 photo ending"},
+}};
+
+int SceneAt(uint16_t position, uint16_t row) {
+  int scene = 0;
+  for (int i = 0; i < static_cast<int>(kScenes.size()); ++i) {
+    if (position > kScenes[i].position || (position == kScenes[i].position && row >= kScenes[i].row)) scene = i;
+  }
+  return scene;
+}
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+struct ShowTiming {
+  double wall_s = 0;
+  double show_s = 0;              // virtual seconds
+  uint64_t music_frames = 0;      // audio frames the music host rendered
+  std::array<std::vector<double>, kScenes.size()> scene_frame_us;
+};
+
+// The program as the show runs it, with a sink that only counts the audio.
+ShowTiming RunShowOnce() {
+  ShowTiming timing;
+  platform::HeadlessPc pc(kSeed);
+  pc.Music().SetAudioSink([&](std::span<const uint8_t> bytes, const platform::OutputInfo& format) {
+    timing.music_frames += bytes.size() / format.BytesPerFrame();
+  });
+  Clock::time_point last{};
+  pc.SetScanOutObserver([&](platform::HeadlessPc& scanned, uint64_t) {
+    const Clock::time_point now = Clock::now();
+    if (scanned.Mode() == platform::VideoMode::Graphics && last != Clock::time_point{}) {
+      const platform::PlayStatus status = scanned.Music().Status();
+      timing.scene_frame_us[SceneAt(status.position, status.row)].push_back(Seconds(now - last) * 1e6);
+    }
+    last = scanned.Mode() == platform::VideoMode::Graphics ? now : Clock::time_point{};
+  });
+  pc.ScheduleKeyStroke(capture::kSpaceAtUs, platform::TypedKey{' ', platform::scan::Space});
+  const Clock::time_point start = Clock::now();
+  demo::Program program(pc);
+  demo::RunProgram(program);
+  timing.wall_s = Seconds(Clock::now() - start);
+  timing.show_s = static_cast<double>(pc.ClockNanos()) / 1e9;
+  return timing;
+}
+
+// The module alone through the same player, into a WAV file.
+double RenderModuleOnce(uint64_t frames) {
+  const Clock::time_point start = Clock::now();
+  std::ifstream in("vexilune.mod", std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  platform::XmpPlayer player;
+  std::string error;
+  platform::OutputInfo format{kRateHz, true, true, 0, 0};
+  if (!player.Load(bytes, error) || !player.Start(format, 0, 0)) {
+    std::fprintf(stderr, "show_bench: cannot play the module: %s\n", error.c_str());
+    std::exit(1);
+  }
+  capture::AudioTrack track{kRateHz, 2, 16, std::vector<uint8_t>(frames * 4)};
+  for (uint64_t done = 0; done < frames;) {
+    const auto block = static_cast<uint32_t>(std::min<uint64_t>(frames - done, 1024));
+    player.Render(track.bytes.data() + done * 4, block);
+    done += block;
+  }
+  if (!capture::WriteWav("bare.wav", track, error)) {
+    std::fprintf(stderr, "show_bench: %s\n", error.c_str());
+    std::exit(1);
+  }
+  return Seconds(Clock::now() - start);
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+  return values[index];
+}
+
+// A directory with what the show reads: the data files and a SOUND.CFG for
+// the audio device at 44100 Hz, stereo, 16 bits.
+fs::path PrepareDirectory() {
+  char pattern[] = "/tmp/vexilune-bench-XXXXXX";
+  const fs::path dir = mkdtemp(pattern);
+  for (const char* name : {"vexilune.mod", "vexilune.fnt"}) {
+    fs::copy_file(fs::path(VEXILUNE_SOURCE_DIR) / "assets" / name, dir / name);
+  }
+  const std::array<uint8_t, 14> config{3, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x44, 0xAC, 10, 0};
+  std::ofstream(dir / "SOUND.CFG", std::ios::binary).write(reinterpret_cast<const char*>(config.data()), 14);
+  return dir;
+}
+
+}  // namespace
+
+int main() {
+  const fs::path dir = PrepareDirectory();
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir);
+
+  std::vector<double> show_wall, bare_wall;
+  ShowTiming last;
+  for (int run = 0; run < kRuns; ++run) {
+    last = RunShowOnce();
+    show_wall.push_back(last.wall_s);
+    bare_wall.push_back(RenderModuleOnce(last.music_frames));
+  }
+  const double show_s = Median(show_wall);
+  const double bare_s = Median(bare_wall);
+  std::printf("whole show headless: %.3f s wall for %.1f s of show (%.0fx real time), median of %d\n", show_s,
+              last.show_s, last.show_s / show_s, kRuns);
+  std::printf("module alone to WAV: %.3f s wall for %.1f s of music (%.0fx real time)\n", bare_s,
+              static_cast<double>(last.music_frames) / kRateHz, static_cast<double>(last.music_frames) / kRateHz / bare_s);
+  std::printf("ratio show / bare audio render: %.2f\n\n", show_s / bare_s);
+  std::printf("%-18s %7s %10s %10s %10s\n", "scene", "frames", "median us", "p99 us", "max us");
+  for (std::size_t i = 0; i < kScenes.size(); ++i) {
+    const std::vector<double>& us = last.scene_frame_us[i];
+    std::printf("%-18s %7zu %10.1f %10.1f %10.1f\n", kScenes[i].name, us.size(), Median(us), Percentile(us, 0.99),
+                us.empty() ? 0.0 : *std::max_element(us.begin(), us.end()));
+  }
+  fs::current_path(previous);
+  fs::remove_all(dir);
+  return 0;
+}
