@@ -22,7 +22,7 @@ class HeadlessMusicHost final : public MusicHost {
     format_.rate_hz = std::clamp(request.rate_hz, kMinMixingRateHz, kMaxMixingRateHz);
     format_.stereo = request.stereo;
     format_.sixteen_bit = request.sixteen_bit;
-    format_.buffer_frames = kDeviceBufferFrames;
+    format_.buffer_frames = DeviceBufferFrames(format_.rate_hz);
     silent_ = request.silent;
     open_ = true;
     info = format_;

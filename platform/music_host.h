@@ -17,8 +17,14 @@ class Pc;
 // The player's mixing range; rates outside it are clamped by the caller.
 inline constexpr uint32_t kMinMixingRateHz = 4000;
 inline constexpr uint32_t kMaxMixingRateHz = 49170;
-// Frames per audio device buffer (the device callback's size).
-inline constexpr uint32_t kDeviceBufferFrames = 512;
+// Frames per audio device buffer (the device callback's size): 20 ms, a
+// whole number of milliseconds at the usual rates, since SDL's dummy and
+// disk drivers pace their buffers in whole milliseconds.
+inline constexpr uint32_t kMaxDeviceBufferFrames = 1024;
+inline constexpr uint32_t DeviceBufferFrames(uint32_t rate_hz) {
+  const uint32_t frames = rate_hz / 50;
+  return frames < 64 ? 64 : frames > kMaxDeviceBufferFrames ? kMaxDeviceBufferFrames : frames;
+}
 
 struct OutputRequest {
   uint32_t rate_hz = 44100;

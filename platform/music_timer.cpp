@@ -25,11 +25,11 @@ uint64_t CatchUp(ClockedPlayback& playback, XmpPlayer& player, const OutputInfo&
   const uint64_t heard = HeardFrame(playback, format, now_us);
   if (!playback.running) return heard;
   const uint32_t bytes_per_frame = format.BytesPerFrame();
-  playback.scratch.resize(size_t{kDeviceBufferFrames} * bytes_per_frame);
+  playback.scratch.resize(size_t{kMaxDeviceBufferFrames} * bytes_per_frame);
   // Past `heard` by at least one frame, so every tick that starts at or
   // before it has been published.
   while (player.NextFrame() <= heard) {
-    const auto frames = static_cast<uint32_t>(std::min<uint64_t>(heard + 1 - player.NextFrame(), kDeviceBufferFrames));
+    const auto frames = static_cast<uint32_t>(std::min<uint64_t>(heard + 1 - player.NextFrame(), kMaxDeviceBufferFrames));
     player.Render(playback.scratch.data(), frames);
     if (sink) sink(std::span<const uint8_t>(playback.scratch.data(), size_t{frames} * bytes_per_frame), format);
   }

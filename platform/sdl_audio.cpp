@@ -57,7 +57,7 @@ SDL_AudioDeviceID OpenDevice(const OutputRequest& request, SDL_AudioSpec& have, 
   want.freq = static_cast<int>(std::clamp(request.rate_hz, kMinMixingRateHz, kMaxMixingRateHz));
   want.format = request.sixteen_bit ? AUDIO_S16SYS : AUDIO_S8;
   want.channels = request.stereo ? 2 : 1;
-  want.samples = static_cast<Uint16>(kDeviceBufferFrames);
+  want.samples = static_cast<Uint16>(DeviceBufferFrames(static_cast<uint32_t>(want.freq)));
   want.callback = callback;
   want.userdata = user;
   return SDL_OpenAudioDevice(nullptr, 0, &want, &have, allowed_changes);
@@ -89,7 +89,6 @@ class SdlMusicHost final : public MusicHost {
     format_.rate_hz = std::clamp(request.rate_hz, kMinMixingRateHz, kMaxMixingRateHz);
     format_.stereo = request.stereo;
     format_.sixteen_bit = request.sixteen_bit;
-    format_.buffer_frames = kDeviceBufferFrames;
     silent_ = request.silent;
     if (!silent_ && !OpenDeviceOutput(request, error)) return false;
     info = format_;

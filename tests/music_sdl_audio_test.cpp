@@ -1,0 +1,89 @@
+// The SDL music host on SDL's dummy audio driver: the callback renders on
+// SDL's audio thread while the main thread asks what is heard, and the music
+// goes on on the timer once the device is gone.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "mod_builder.h"
+#include "platform/headless_pc.h"
+#include "platform/music_host.h"
+#include "platform/music_ticks.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Speed 1 at tempo 255: a row every 9.8 ms, so positions change often.
+std::vector<uint8_t> FastModule() {
+  test_support::ModBuilder mod;
+  mod.orders = {0, 1, 2, 3};
+  mod.cells.push_back({0, 0, 1, 0, 0, 0xF, 1});
+  mod.cells.push_back({0, 0, 2, 0, 0, 0xF, 255});
+  for (int p = 0; p < 4; ++p) mod.cells.push_back({p, 0, 0, 428, 1, 0, 0});
+  return mod.Build();
+}
+
+// Song order of a status: rows heard so far within one pass of the song.
+int SongRow(const platform::PlayStatus& s) { return s.position * 64 + s.row; }
+
+struct SdlAudioFixture : ::testing::Test {
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    host = platform::MakeSdlMusicHost(pc);
+    if (!host->OutputAvailable()) GTEST_SKIP() << "SDL's dummy audio driver cannot be opened here";
+    std::string error;
+    ASSERT_TRUE(host->OpenOutput(platform::OutputRequest{}, info, error)) << error;
+    ASSERT_TRUE(host->LoadModule(FastModule(), error)) << error;
+  }
+  platform::HeadlessPc pc;
+  std::unique_ptr<platform::MusicHost> host;
+  platform::OutputInfo info;
+};
+
+// Every status read comes from one tick: the pattern is the one its position
+// plays, and the song never moves backwards except at the loop.
+TEST_F(SdlAudioFixture, StatusReadWhileTheCallbackRendersIsAlwaysOneTick) {
+  EXPECT_LE(info.buffer_frames, 1024u);
+  ASSERT_TRUE(host->Play(0));
+  platform::PlayStatus last;
+  int reads = 0, advances = 0;
+  const auto end = Clock::now() + std::chrono::milliseconds(1500);
+  while (Clock::now() < end) {
+    const platform::PlayStatus now = host->Status();
+    ++reads;
+    ASSERT_EQ(now.pattern, now.position);
+    ASSERT_LT(now.row, 64);
+    ASSERT_EQ(now.speed, now.rows_started == 0 ? 6 : 1);
+    if (now.loop_count == last.loop_count) {
+      ASSERT_GE(SongRow(now), SongRow(last));
+    } else {
+      ASSERT_EQ(now.loop_count, last.loop_count + 1);
+    }
+    ASSERT_GE(now.rows_started, last.rows_started);
+    if (now.rows_started != last.rows_started) ++advances;
+    last = now;
+  }
+  // 1.5 s of rows at 9.8 ms: the status must follow the music closely.
+  EXPECT_GT(last.rows_started, 120u);
+  EXPECT_GT(advances, 100);
+  EXPECT_GT(reads, 1000);
+  host->Stop();
+}
+
+TEST_F(SdlAudioFixture, AfterTheDeviceIsLostTheStatusKeepsAdvancingOnTheTimer) {
+  ASSERT_TRUE(host->Play(0));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  host->OutputLost();
+  const uint32_t at_loss = host->Status().rows_started;
+  // Virtual time drives the timer once the device is gone.
+  pc.Delay(1000);
+  const uint32_t later = host->Status().rows_started;
+  EXPECT_GE(later - at_loss, 95u);
+  EXPECT_LE(later - at_loss, 110u);
+  host->Stop();
+}
+
+}  // namespace

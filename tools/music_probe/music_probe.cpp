@@ -1,0 +1,91 @@
+// music_probe MODULE SECONDS: plays MODULE on the default SDL audio device
+// (SDL_AUDIODRIVER picks the driver) for SECONDS, reading the status every
+// 14 ms as the show does, and reports how the heard position kept time and
+// what the audio cost.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#include "platform/headless_pc.h"
+#include "platform/music_host.h"
+
+namespace {
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: music_probe MODULE SECONDS\n");
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const double seconds = std::atof(argv[2]);
+
+  platform::HeadlessPc clock;
+  auto host = platform::MakeSdlMusicHost(clock);
+  platform::OutputInfo info;
+  std::string error;
+  if (!host->OpenOutput(platform::OutputRequest{}, info, error) || !host->LoadModule(bytes, error)) {
+    std::fprintf(stderr, "music_probe: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("rate %u Hz, buffer %u frames, latency allowance %u frames\n", info.rate_hz, info.buffer_frames,
+              info.latency_frames);
+
+  using Clock = std::chrono::steady_clock;
+  const double cpu_start = CpuSeconds();
+  const auto start = Clock::now();
+  host->Play(0);
+  platform::PlayStatus last;
+  double heard_ms = 0;  // heard time, from the rows and their tempo
+  std::vector<std::pair<double, double>> seen;  // (heard_ms, wall_ms) of each row's first read
+  while (std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
+    std::this_thread::sleep_for(std::chrono::microseconds(14'268));
+    const platform::PlayStatus now = host->Status();
+    const double wall_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    for (uint32_t r = last.rows_started; r < now.rows_started; ++r) {
+      if (r > 0) heard_ms += last.speed * 2500.0 / last.tempo;
+    }
+    if (now.rows_started != last.rows_started && now.rows_started > 1) seen.emplace_back(heard_ms, wall_ms);
+    last = now;
+  }
+  const double wall_s = std::chrono::duration<double>(Clock::now() - start).count();
+  const double cpu_s = CpuSeconds() - cpu_start;
+  host->Stop();
+  std::printf("played %.1f s: %u rows, at position %u row %u, loop count %u\n", wall_s, last.rows_started,
+              last.position, last.row, last.loop_count);
+  // The device's clock against the wall clock: a straight line fitted
+  // through (heard, seen); its slope is the device's pace, and how far the
+  // reads stray from it is the read interval plus the status's own error.
+  double sx = 0, sy = 0, sxx = 0, sxy = 0;
+  for (const auto& [x, y] : seen) sx += x, sy += y, sxx += x * x, sxy += x * y;
+  const double n = static_cast<double>(seen.size());
+  const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+  const double offset = (sy - slope * sx) / n;
+  double low = 0, high = 0;
+  for (const auto& [x, y] : seen) {
+    const double residual = y - (offset + slope * x);
+    low = std::min(low, residual);
+    high = std::max(high, residual);
+  }
+  std::printf("device pace %.5f of real time; first read of a row %.1f ms after its start on average,\n"
+              "  spread %.1f .. %+.1f ms around that\n",
+              1.0 / slope, offset, low, high);
+  std::printf("cpu %.3f s = %.2f %% of one core\n", cpu_s, 100.0 * cpu_s / wall_s);
+  return 0;
+}
