@@ -32,8 +32,9 @@ class ProgressBar {
   explicit ProgressBar(std::string label) : label_(std::move(label)), shown_(isatty(STDERR_FILENO) != 0) {}
   void Show(double fraction) {
     if (!shown_) return;
+    // Only forward: the goodbye screen hears no song position.
     const int percent = static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 100.0);
-    if (percent == last_percent_) return;
+    if (percent <= last_percent_) return;
     last_percent_ = percent;
     constexpr int kWidth = 40;
     const int filled = percent * kWidth / 100;

@@ -21,6 +21,7 @@
 #include "platform/frame_image.h"
 #include "platform/headless_pc.h"
 #include "platform/scaler.h"
+#include "mod_builder.h"
 #include "test_support.h"
 
 namespace {
@@ -281,6 +282,25 @@ TEST(CaptureShow, AudioIsLaidOnTheFrames) {
   EXPECT_EQ(loudest(0, music_start - 1), 0) << "the title screen is silent";
   EXPECT_GT(loudest(first.at({8, 0}), first.at({9, 0})), 4000);
   EXPECT_EQ(loudest(run.frames.size() - 60, run.frames.size()), 0) << "the goodbye screen is silent";
+}
+
+// A song that never reaches the show's end (one pattern, over and over)
+// keeps the show in its first scene; the capture presses Esc for it, and
+// the program ends as Esc ends it.
+TEST(CaptureShow, EndlessSongEndsWithEsc) {
+  ShowDirectory show;
+  test_support::WriteFile(show.dir.path() / "vexilune.mod", test_support::ModBuilder{}.Build());
+  const ShowRun run = capture::RunShow(kSeed, {});
+  EXPECT_TRUE(run.stopped_by_capture);
+  EXPECT_EQ(run.exit_code, 0);
+  ASSERT_FALSE(run.frames.empty());
+  const auto last_graphics = std::find_if(run.frames.rbegin(), run.frames.rend(), [](const FrameRecord& r) {
+    return r.mode == platform::VideoMode::Graphics;
+  });
+  ASSERT_NE(last_graphics, run.frames.rend());
+  EXPECT_GT(last_graphics->time_ns, capture::kGiveUpAfterNs);
+  EXPECT_LT(last_graphics->time_ns, capture::kGiveUpAfterNs + 100'000'000);
+  EXPECT_EQ(run.frames.back().mode, platform::VideoMode::Text);
 }
 
 // The 64 DAC levels expand as (c·255 + 31) / 63, pixel by pixel through the
