@@ -72,8 +72,8 @@ Sample Body(const Face& f, double x, double y) {
   const Point p = Local(f, x, y);
   const double r = std::hypot(p.x, p.y);
   if (r >= 1.0) return {false, {}};
-  if (r > 1.0 - 1.3 / f.radius) return {true, Yellow(0)};
-  return {true, SphereYellow(p.x / (1 - 1.3 / f.radius), p.y / (1 - 1.3 / f.radius))};
+  if (r > 1.0 - 1.3 / f.radius) return {true, Yellow(0), 0, 63};
+  return {true, SphereYellow(p.x / (1 - 1.3 / f.radius), p.y / (1 - 1.3 / f.radius)), 0, 63};
 }
 
 Shader PlainFace(const Face& f, bool with_eyes) {
@@ -104,30 +104,34 @@ std::optional<Colour> CigaretteColour(const Cigarette& c, Point p) {
     const Colour dark{13, 8, 2}, bright{48, 30, 8};
     return Mix(dark, bright, light);
   }
-  if (hit.along < 0.88) return Grey(38 + 25 * light);
-  const double glow = SmoothStep(0.88, 1.0, hit.along);
-  if (hit.along > 0.975) return Grey(14 + 8 * light);
-  return Mix({55, 45, 0}, {41, 10, 0}, glow * (1.2 - light * 0.6));
+  if (hit.along < 0.80) return Grey(40 + 23 * light);
+  if (hit.along < 0.83) return Grey(14 + 10 * light);  // charred edge of the paper
+  if (hit.along > 0.985) return Grey(10 + 10 * light);
+  const double heat = 1.0 - across * 0.8 - std::abs(hit.along - 0.92) * 6.0;
+  return Mix({39, 6, 0}, {54, 42, 0}, std::clamp(heat, 0.0, 1.0));
 }
 
-std::optional<Colour> SmokeColour(Point p) {
-  // A wisp rising from the glowing end and drifting up over the cheek.
-  const double t = (113.0 - p.y) / 52.0;
-  if (t < 0.0 || t > 1.0) return std::nullopt;
-  const double centre_x = 105.0 - 6.0 * t + 3.2 * std::sin(t * 9.0);
-  const double width = 1.3 - 0.5 * t;
-  if (std::abs(p.x - centre_x) > width) return std::nullopt;
-  return Grey(60 - 44 * t);
+// A wisp rising from the glowing end, curling up over the cheek and thinning out; 0 where there
+// is no smoke, up to 1 at the heart of the wisp.
+double SmokeDensity(Point p, Point source) {
+  const double t = (source.y - 2.0 - p.y) / 56.0;
+  if (t < 0.0 || t > 1.0) return 0.0;
+  const double centre_x = source.x + 2.0 - 5.0 * t + 3.0 * std::sin(t * 12.5) * (0.4 + t);
+  const double width = 1.2 + 0.8 * t;
+  const double across = (p.x - centre_x) / width;
+  return std::exp(-across * across * 2.0) * (1.0 - t * t) * std::min(1.0, t * 12.0);
 }
 
-Shader SmokingFace(const Face& f, const Cigarette& c, bool with_smoke, Shader features) {
-  return [f, c, with_smoke, features](double x, double y) {
+Shader SmokingFace(const Cigarette& c, bool with_smoke, Shader features) {
+  return [c, with_smoke, features](double x, double y) {
     const Point p{x, y};
     if (auto colour = CigaretteColour(c, p)) return Sample{true, *colour};
-    if (with_smoke) {
-      if (auto colour = SmokeColour(p)) return Sample{true, *colour};
-    }
-    return features(x, y);
+    const double smoke = with_smoke ? SmokeDensity(p, c.lit_end) : 0.0;
+    const Sample below = features(x, y);
+    if (smoke < 0.3) return below;
+    // Over the face the wisp is a pale grey; against the sky it fades into the dark.
+    const double level = below.inside ? 50 + 13 * smoke : 16 + 40 * smoke;
+    return Sample{true, Grey(level), 64, 79};
   };
 }
 
@@ -187,7 +191,7 @@ Shader AlienFace(const Face& f) {
     Sample s = Body(f, x, y);
     if (!s.inside || std::hypot(x - f.centre.x, y - f.centre.y) > f.radius - 1.3) return s;
     const Point p = Local(f, x, y);
-    if (auto c = AlienEyes(p, s.colour)) s.colour = *c;
+    if (auto c = AlienEyes(p, s.colour)) s = {true, *c};
     else if (SmileDistance(p) < 0) s.colour = Yellow(0);
     return s;
   };
@@ -206,7 +210,7 @@ Canvas DrawFace1() {
 Canvas DrawFace2() {
   const Face f{{56.5, 56.5}, 56.5};
   Canvas canvas = BlankCanvas();
-  Render(canvas, SpecFor("face2.pcx"), SmokingFace(f, kCigarette, true, PlainFace(f, true)));
+  Render(canvas, SpecFor("face2.pcx"), SmokingFace(kCigarette, true, PlainFace(f, true)));
   return canvas;
 }
 
@@ -216,14 +220,14 @@ Canvas DrawFace3() {
     Sample s = Body(f, x, y);
     if (!s.inside) return s;
     const Point p = Local(f, x, y);
-    if (auto c = GlassesColour(p)) s.colour = *c;
+    if (auto c = GlassesColour(p)) s = {true, *c};
     else if (SmileDistance(p) < 0) s.colour = Yellow(0);
     return s;
   };
   const Cigarette c{{kCigarette.filter_end.x - 0.5, kCigarette.filter_end.y + 0.5},
                     {kCigarette.lit_end.x - 0.5, kCigarette.lit_end.y}, kCigarette.radius};
   Canvas canvas = BlankCanvas();
-  Render(canvas, SpecFor("face3.pcx"), SmokingFace(f, c, false, glasses));
+  Render(canvas, SpecFor("face3.pcx"), SmokingFace(c, true, glasses));
   return canvas;
 }
 

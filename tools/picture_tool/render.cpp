@@ -43,7 +43,8 @@ void Render(Canvas& canvas, const PictureSpec& spec, const Shader& shader,
   const std::vector<int> indices = AllowedIndices(spec);
   for (int y = spec.box.top; y <= spec.box.bottom; ++y) {
     for (int x = spec.box.left; x <= spec.box.right; ++x) {
-      if (!shader(x + 0.5, y + 0.5).inside) continue;
+      const Sample centre = shader(x + 0.5, y + 0.5);
+      if (!centre.inside) continue;
       Colour sum{0, 0, 0};
       for (int sy = 0; sy < kSamples; ++sy) {
         for (int sx = 0; sx < kSamples; ++sx) {
@@ -56,7 +57,10 @@ void Render(Canvas& canvas, const PictureSpec& spec, const Shader& shader,
       const double bayer = (kBayer4[(y & 3) * 4 + (x & 3)] + 0.5) / 16.0 - 0.5;
       const double gain = (1.0 + options.dither * bayer) / kCount;
       const Colour mean{sum.red * gain, sum.green * gain, sum.blue * gain};
-      canvas.pixels[y * kWidth + x] = uint8_t(NearestIndex(indices, mean));
+      std::vector<int> ramp;
+      for (int index : indices)
+        if (index >= centre.first_index && index <= centre.last_index) ramp.push_back(index);
+      canvas.pixels[y * kWidth + x] = uint8_t(NearestIndex(ramp.empty() ? indices : ramp, mean));
     }
   }
 }

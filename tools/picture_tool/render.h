@@ -20,6 +20,9 @@ Colour Yellow(double level);
 struct Sample {
   bool inside;
   Colour colour;
+  // The palette range [first, last] the pixel keeps to when its centre lands here, so that an
+  // edge blended towards black stays in its own ramp instead of picking a look-alike.
+  int first_index = 0, last_index = 255;
 };
 
 // x and y in canvas pixels; pixel (i, j) covers [i, i+1) × [j, j+1).
