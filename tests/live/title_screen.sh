@@ -21,7 +21,9 @@ program_pid=$!
 window=$(timeout 10 xdotool search --sync --name '^vexilune$' | head -n1)
 [ -n "$window" ] || { echo "FAIL: no window named vexilune"; cat "$scratch/stderr"; exit 1; }
 
-# The letterbox of the window and its text rows, as the program lays them out.
+# The letterbox of the window and its text rows, as the program lays them
+# out; fails (to be retried while the window repaints) when light grey lies
+# in the bars or off rows 5-7, or when the title does not reach row 7 yet.
 grey_in_rows_5_to_7() {
   local shot="$scratch/shot.png"
   import -window "$window" "$shot" 2>/dev/null || return 2
@@ -31,31 +33,48 @@ grey_in_rows_5_to_7() {
   local box_w=${box%%x*} rest=${box#*x}
   local box_h=${rest%%+*}
   rest=${rest#*+}
-  local box_y=${rest#*+}
+  local box_x=${rest%%+*} box_y=${rest#*+}
   [ "$box_w" -gt 0 ] && [ "$box_h" -gt 0 ] || return 1
-  local pic_h=$height
-  if [ $(( width * 3 )) -lt $(( height * 4 )) ]; then pic_h=$(( (width * 3 + 2) / 4 )); fi
-  local pic_y=$(( (height - pic_h) / 2 ))
+  local pic_w=$width pic_h=$height
+  if [ $(( width * 3 )) -lt $(( height * 4 )) ]; then
+    pic_h=$(( (width * 3 + 2) / 4 ))
+  else
+    pic_w=$(( (height * 4 + 1) / 3 ))
+  fi
+  local pic_x=$(( (width - pic_w) / 2 )) pic_y=$(( (height - pic_h) / 2 ))
+  if [ "$box_x" -lt "$pic_x" ] || [ $(( box_x + box_w )) -gt $(( pic_x + pic_w )) ]; then
+    last_box="light grey in the side bars: $box in ${width}x${height}, picture x $pic_x..$(( pic_x + pic_w ))"
+    cp "$shot" /tmp/vexilune-live-failed.png
+    return 1
+  fi
   local row5_top=$(( pic_y + 4 * pic_h / 25 )) row7_top=$(( pic_y + 6 * pic_h / 25 ))
   local row7_bottom=$(( pic_y + 7 * pic_h / 25 + 1 ))
   last_box="$box in ${width}x${height}, rows 5-7 span y $row5_top..$row7_bottom"
   if [ "$box_y" -lt "$row5_top" ] || [ $(( box_y + box_h )) -gt "$row7_bottom" ]; then
-    echo "FAIL: light grey outside text rows 5-7: $last_box"
+    last_box="light grey outside text rows 5-7: $last_box"
     cp "$shot" /tmp/vexilune-live-failed.png
-    exit 1
+    return 1
   fi
-  # The finished title reaches row 7 (its last line, or the cursor after it).
-  [ $(( box_y + box_h )) -gt "$row7_top" ]
+  # The finished title reaches well into row 7 (its last line, or the
+  # cursor after it), not just the bottom pixel of row 6.
+  [ $(( box_y + box_h )) -gt $(( row7_top + pic_h / 50 )) ]
 }
 
-found=0
-last_box="no light grey pixels"
-for _ in $(seq 40); do
-  if grey_in_rows_5_to_7; then found=1; break; fi
-  sleep 0.1
-done
-[ "$found" = 1 ] || { echo "FAIL: no title text on rows 5-7 ($last_box)"; exit 1; }
-echo "title screen: light grey at $last_box"
+expect_title() {
+  local found=0
+  last_box="no light grey pixels"
+  for _ in $(seq 40); do
+    if grey_in_rows_5_to_7; then found=1; break; fi
+    sleep 0.1
+  done
+  [ "$found" = 1 ] || { echo "FAIL: no title as expected on rows 5-7 ($last_box)"; exit 1; }
+  echo "title screen: light grey at $last_box"
+}
+
+expect_title
+# A wide window: the picture keeps its 4:3 shape between black side bars.
+xdotool windowmove --sync "$window" 0 0 windowsize --sync "$window" 1200 600
+expect_title
 
 case "$ending" in
   escape) xdotool key Escape ;;
