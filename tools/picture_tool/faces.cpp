@@ -215,7 +215,7 @@ Canvas DrawFace2() {
 }
 
 Canvas DrawFace3() {
-  const Face f{{56.0, 57.0}, 56.0};
+  const Face f{{56.0, 57.0}, 56.1};
   const Shader glasses = [f](double x, double y) {
     Sample s = Body(f, x, y);
     if (!s.inside) return s;

@@ -38,8 +38,8 @@ double Bilinear(const RgbImage& image, double x, double y, int channel) {
 
 // How much of the light is kept behind the credits (row 96, columns 128..200, 8 rows).
 double CreditsShade(int x, int y) {
-  const double dx = std::max(0.0, std::abs(x - 164.0) - 34.0) / 26.0;
-  const double dy = std::max(0.0, std::abs(y - 99.5) - 4.0) / 11.0;
+  const double dx = std::max(0.0, std::abs(x - 164.0) - 38.0) / 14.0;
+  const double dy = std::max(0.0, std::abs(y - 99.5) - 4.5) / 8.0;
   return 0.36 + 0.64 * SmoothStep(0.0, 1.0, std::hypot(dx, dy));
 }
 
