@@ -124,6 +124,8 @@ class SdlPc final : public Pc {
   bool HandleKeyDown(const SDL_KeyboardEvent& key);
   void ToggleFullScreen();
   bool PrepareSurface(SDL_Surface* surface, int source_width, int source_height);
+  void ScanOutGraphics(SDL_Surface* surface);
+  void ScanOutText(SDL_Surface* surface);
   bool TextPictureUnchanged(bool cursor_on) const;
   void Paint(SDL_Surface* surface, std::span<const uint8_t> source, const std::array<uint32_t, 256>& colours);
 
@@ -135,6 +137,8 @@ class SdlPc final : public Pc {
   SDL_Surface* painted_surface_ = nullptr;
   VideoMode painted_mode_ = VideoMode::Text;
   TextScreen::Cells painted_cells_{};
+  std::array<uint8_t, kScreenBytes> painted_memory_{};
+  std::array<Rgb6, kPaletteEntries> painted_palette_{};
   int painted_cursor_column_ = -1;
   int painted_cursor_row_ = -1;
   bool painted_cursor_on_ = false;
@@ -230,24 +234,39 @@ void SdlPc::Paint(SDL_Surface* surface, std::span<const uint8_t> source, const s
 
 void SdlPc::ScanOut() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  std::array<uint32_t, 256> colours{};
   if (Mode() == VideoMode::Graphics) {
-    if (!PrepareSurface(surface, kScreenWidth, kScreenHeight)) return;
-    const SDL_PixelFormat* format = (staging_ != nullptr ? staging_ : surface)->format;
-    const auto& palette = Palette();
-    for (int i = 0; i < kPaletteEntries; ++i) {
-      colours[i] = SDL_MapRGB(format, Expand6To8(palette[i].red), Expand6To8(palette[i].green),
-                              Expand6To8(palette[i].blue));
-    }
-    Paint(surface, DisplayMemory(), colours);
-    painted_mode_ = VideoMode::Graphics;
+    ScanOutGraphics(surface);
+  } else {
+    ScanOutText(surface);
+  }
+}
+
+void SdlPc::ScanOutGraphics(SDL_Surface* surface) {
+  if (!PrepareSurface(surface, kScreenWidth, kScreenHeight)) return;
+  // A still frame (a held picture, no stars) needs no new paint.
+  if (!repaint_ && painted_mode_ == VideoMode::Graphics && painted_palette_ == Palette() &&
+      std::equal(painted_memory_.begin(), painted_memory_.end(), DisplayMemory().begin())) {
     return;
   }
+  std::copy(DisplayMemory().begin(), DisplayMemory().end(), painted_memory_.begin());
+  painted_palette_ = Palette();
+  const SDL_PixelFormat* format = (staging_ != nullptr ? staging_ : surface)->format;
+  std::array<uint32_t, 256> colours{};
+  for (int i = 0; i < kPaletteEntries; ++i) {
+    const Rgb6 entry = painted_palette_[i];
+    colours[i] = SDL_MapRGB(format, Expand6To8(entry.red), Expand6To8(entry.green), Expand6To8(entry.blue));
+  }
+  Paint(surface, painted_memory_, colours);
+  painted_mode_ = VideoMode::Graphics;
+}
+
+void SdlPc::ScanOutText(SDL_Surface* surface) {
   if (!PrepareSurface(surface, kTextPixelWidth, kTextPixelHeight)) return;
   const uint64_t frame = NextRetraceAfter(MonotonicNs());
   const bool cursor_on = Text().CursorVisible() && (frame / kCursorBlinkFrames) % 2 == 0;
   if (TextPictureUnchanged(cursor_on)) return;
   const SDL_PixelFormat* format = (staging_ != nullptr ? staging_ : surface)->format;
+  std::array<uint32_t, 256> colours{};
   for (int i = 0; i < 16; ++i) {
     colours[i] = SDL_MapRGB(format, kTextColours[i].red, kTextColours[i].green, kTextColours[i].blue);
   }

@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <memory>
 #include <string>
 
@@ -16,6 +18,44 @@ namespace {
 
 using platform::TypedKey;
 using Clock = std::chrono::steady_clock;
+
+struct Rgb8 {
+  int red, green, blue;
+  bool operator==(const Rgb8&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Rgb8& c) {
+  return out << "(" << c.red << ", " << c.green << ", " << c.blue << ")";
+}
+
+std::string CommandOutput(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[65536];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+  pclose(pipe);
+  return out;
+}
+
+// The window's pixel at (x, y), read back from the X server as xwd dumps it
+// (a big-endian header, then 32-bit pixels).
+Rgb8 WindowPixel(int x, int y) {
+  const std::string window = CommandOutput("xdotool search --name '^vexilune$' | head -n1");
+  const std::string shot = CommandOutput("xwd -silent -id " + window);
+  if (shot.size() < 100) return {-1, -1, -1};
+  auto field = [&shot](std::size_t offset) {
+    uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<uint8_t>(shot[offset + i]);
+    return value;
+  };
+  const uint32_t header_size = field(0), bits_per_pixel = field(44), bytes_per_line = field(48);
+  const uint32_t colours = field(76), lsb_first = field(28) == 0;
+  const std::size_t at = header_size + 12 * colours + y * bytes_per_line + x * (bits_per_pixel / 8);
+  if (bits_per_pixel != 32 || !lsb_first || at + 4 > shot.size()) return {-2, -2, -2};
+  const auto byte = [&shot, at](int i) { return static_cast<int>(static_cast<uint8_t>(shot[at + i])); };
+  return {byte(2), byte(1), byte(0)};
+}
 
 struct SdlPcLive : ::testing::Test {
   void SetUp() override {
@@ -89,6 +129,27 @@ TEST_F(SdlPcLive, TerminationSignalHoldsEscAndEndsKeyReads) {
   Retraces(3);
   EXPECT_EQ(pc->LastScanCode(), 0x01) << "keys after the quit must not release Esc";
   EXPECT_EQ(pc->ReadKey(), (TypedKey{27, 0x01}));
+}
+
+TEST_F(SdlPcLive, GraphicsShowTheMemoryThroughThePaletteOfTheLatestRetrace) {
+  pc->SetGraphicsMode();
+  std::fill(pc->DisplayMemory().begin(), pc->DisplayMemory().end(), 7);
+  pc->DisplayMemory()[0] = 8;  // the top-left pixel, 3×3.6 window pixels
+  struct Step {
+    uint8_t index, red, green, blue;
+    Rgb8 centre, corner;
+  } const steps[] = {
+      {7, 63, 32, 0, {255, 130, 0}, {0, 0, 0}},
+      {7, 0, 0, 63, {0, 0, 255}, {0, 0, 0}},     // a palette change alone shows too
+      {8, 10, 20, 30, {0, 0, 255}, {40, 81, 121}},
+  };
+  pc->WritePalette(8, 0, 0, 0);
+  for (const Step& step : steps) {
+    pc->WritePalette(step.index, step.red, step.green, step.blue);
+    Retraces(3);
+    EXPECT_EQ(WindowPixel(480, 360), step.centre) << int{step.index};
+    EXPECT_EQ(WindowPixel(1, 1), step.corner) << int{step.index};
+  }
 }
 
 TEST_F(SdlPcLive, RetracesAreOneRefreshApartAndDelaysNeverEndEarly) {
