@@ -25,6 +25,28 @@ double CpuSeconds() {
   return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+struct Fit {
+  double slope = 1, offset_at_zero = 0, low = 0, high = 0;
+};
+
+Fit FitLine(const std::vector<std::pair<double, double>>& points, size_t begin, size_t end) {
+  double sx = 0, sy = 0, sxx = 0, sxy = 0;
+  for (size_t i = begin; i < end; ++i) {
+    const auto [x, y] = points[i];
+    sx += x, sy += y, sxx += x * x, sxy += x * y;
+  }
+  const double n = static_cast<double>(end - begin);
+  Fit fit;
+  fit.slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+  fit.offset_at_zero = (sy - fit.slope * sx) / n;
+  for (size_t i = begin; i < end; ++i) {
+    const double residual = points[i].second - (fit.offset_at_zero + fit.slope * points[i].first);
+    fit.low = std::min(fit.low, residual);
+    fit.high = std::max(fit.high, residual);
+  }
+  return fit;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -37,6 +59,26 @@ int main(int argc, char** argv) {
   const double seconds = std::atof(argv[2]);
 
   platform::HeadlessPc clock;
+  {
+    // The mixing alone: the same span of music rendered on the virtual clock.
+    auto headless = platform::MakeHeadlessMusicHost(clock);
+    platform::OutputInfo format;
+    std::string reason;
+    headless->OpenOutput(platform::OutputRequest{}, format, reason);
+    if (!headless->LoadModule(bytes, reason)) {
+      std::fprintf(stderr, "music_probe: %s\n", reason.c_str());
+      return 1;
+    }
+    headless->Play(0);
+    const double cpu_before = CpuSeconds();
+    for (int ms = 0; ms < seconds * 1000; ms += 20) {
+      clock.Delay(20);
+      headless->Status();
+    }
+    const double render_s = CpuSeconds() - cpu_before;
+    std::printf("mixing %.0f s of music took %.3f s of CPU = %.2f %% of one core\n", seconds, render_s,
+                100.0 * render_s / seconds);
+  }
   auto host = platform::MakeSdlMusicHost(clock);
   platform::OutputInfo info;
   std::string error;
@@ -70,22 +112,20 @@ int main(int argc, char** argv) {
   std::printf("played %.1f s: %u rows, at position %u row %u, loop count %u\n", wall_s, last.rows_started,
               last.position, last.row, last.loop_count);
   // The device's clock against the wall clock: a straight line fitted
-  // through (heard, seen); its slope is the device's pace, and how far the
-  // reads stray from it is the read interval plus the status's own error.
-  double sx = 0, sy = 0, sxx = 0, sxy = 0;
-  for (const auto& [x, y] : seen) sx += x, sy += y, sxx += x * x, sxy += x * y;
-  const double n = static_cast<double>(seen.size());
-  const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
-  const double offset = (sy - slope * sx) / n;
+  // through (heard, seen), over the whole run and over two-second windows.
+  // The slope is the device's pace; how far single reads stray from the
+  // local line is the read interval plus the status's own error.
+  const Fit whole = FitLine(seen, 0, seen.size());
+  std::printf("device pace %.5f of real time; a row's first read %.1f ms after its start on average\n",
+              1.0 / whole.slope, whole.offset_at_zero);
+  std::printf("  spread around one line for the whole run: %.1f .. %+.1f ms\n", whole.low, whole.high);
   double low = 0, high = 0;
-  for (const auto& [x, y] : seen) {
-    const double residual = y - (offset + slope * x);
-    low = std::min(low, residual);
-    high = std::max(high, residual);
+  for (size_t begin = 0; begin + 16 <= seen.size(); begin += 8) {
+    const Fit local = FitLine(seen, begin, std::min(seen.size(), begin + 16));
+    low = std::min(low, local.low);
+    high = std::max(high, local.high);
   }
-  std::printf("device pace %.5f of real time; first read of a row %.1f ms after its start on average,\n"
-              "  spread %.1f .. %+.1f ms around that\n",
-              1.0 / slope, offset, low, high);
+  std::printf("  spread around the line of each 2 s window: %.1f .. %+.1f ms\n", low, high);
   std::printf("cpu %.3f s = %.2f %% of one core\n", cpu_s, 100.0 * cpu_s / wall_s);
   return 0;
 }
