@@ -51,7 +51,7 @@ double SmileDistance(Point p) {
     const double end = side > 0 ? kEnd : pi - kEnd;
     const Point tip{kCentre.x + kRadius * std::cos(end), kCentre.y + kRadius * std::sin(end)};
     const Point a{tip.x - side * 0.07, tip.y - 0.09}, b{tip.x + side * 0.045, tip.y + 0.075};
-    band = std::min(band, ToSegment(p, tip, tip).distance - 0.032);
+    band = std::min(band, std::hypot(p.x - tip.x, p.y - tip.y) - 0.032);
     band = std::min(band, ToSegment(p, a, b).distance - 0.026);
   }
   return band;
@@ -176,8 +176,8 @@ std::optional<Colour> AlienEyes(Point p, Colour skin) {
     const AlmondHit hit = Almond(p, side);
     if (hit.measure < 1.0) {
       const double u = hit.local.x * side, v = hit.local.y;
-      const double gloss = EllipseMeasure({u, v}, {-0.25, -0.35}, 0.22, 0.28);
-      if (gloss < 1.0) return Mix(Grey(34), Grey(12), gloss);
+      const double gloss = EllipseMeasure({u, v}, {-0.22, -0.38}, 0.17, 0.24);
+      if (gloss < 1.0) return Mix(Grey(38), Grey(14), gloss * gloss);
       const double sheen = std::max(0.0, 1 - EllipseMeasure({u, v}, {0.35, 0.45}, 0.4, 0.35));
       return Mix(Colour{1, 1, 1}, Colour{8, 8, 11}, sheen);
     }

@@ -18,17 +18,6 @@
 namespace picture_tool {
 namespace {
 
-Canvas Placeholder(const PictureSpec& spec) {
-  Canvas canvas = BlankCanvas();
-  const std::vector<int> indices = AllowedIndices(spec);
-  for (int y = spec.box.top; y <= spec.box.bottom; ++y) {
-    for (int x = spec.box.left; x <= spec.box.right; ++x) {
-      canvas.pixels[y * kWidth + x] = uint8_t(indices[(x + y) % indices.size()]);
-    }
-  }
-  return canvas;
-}
-
 Canvas DrawPalettePicture() {
   Canvas canvas = BlankCanvas();
   canvas.pixels.fill(0);
@@ -49,7 +38,8 @@ Canvas Draw(const PictureSpec& spec, const std::string& source_dir) {
       {"pack.pcx", DrawPack},
   };
   const auto it = drawers.find(spec.file);
-  return it == drawers.end() ? Placeholder(spec) : it->second();
+  if (it == drawers.end()) throw std::runtime_error("no drawing for " + std::string(spec.file));
+  return it->second();
 }
 
 void Check(const PictureSpec& spec, const Canvas& canvas) {
