@@ -5,7 +5,8 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-20}"
-build_dir="${FUZZ_BUILD_DIR:-build-fuzz}"
+# Absolute, because the targets that read files by name work in a directory of their own.
+build_dir="$(realpath -m "${FUZZ_BUILD_DIR:-build-fuzz}")"
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 
 fail() { echo "fuzz: $*" >&2; exit 1; }
@@ -19,10 +20,11 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $sanitize" \
   -DCMAKE_EXE_LINKER_FLAGS="$sanitize" > "$build_dir.configure.log" 2>&1 ||
   { cat "$build_dir.configure.log" >&2; fail "configure failed"; }
-cmake --build "$build_dir" --target video text assets platform || fail "library build failed"
+cmake --build "$build_dir" --target music video text assets platform || fail "library build failed"
 
-libs=("$build_dir/text/libtext.a" "$build_dir/video/libvideo.a" "$build_dir/assets/libassets.a"
-      "$build_dir/platform/libplatform.a")
+# The music library leans on video and platform, so it comes first.
+libs=("$build_dir/music/libmusic.a" "$build_dir/text/libtext.a" "$build_dir/video/libvideo.a"
+      "$build_dir/assets/libassets.a" "$build_dir/platform/libplatform.a")
 # shellcheck disable=SC2207
 host_libs=($(pkg-config --libs sdl2 libxmp)) || fail "pkg-config found no sdl2 or libxmp"
 

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the tests with ThreadSanitizer in build-tsan and runs the whole show
+# headless and the SDL music host's test, where SDL's audio thread renders
+# while the main thread reads the play status.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir="${TSAN_BUILD_DIR:-build-tsan}"
+tests=(show_test music_sdl_audio_test)
+
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXILUNE_TSAN=ON \
+  -DVEXILUNE_BENCH=OFF > /dev/null
+cmake --build "$build_dir" --target "${tests[@]}"
+
+# Any report fails the run; the SDL dummy driver stands in for a sound card.
+export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
+export SDL_AUDIODRIVER=dummy
+status=0
+for test in "${tests[@]}"; do
+  echo "tsan: $test"
+  if ! "$build_dir/tests/$test" --gtest_brief=1; then
+    echo "tsan: $test failed or ThreadSanitizer reported a race" >&2
+    status=1
+  fi
+done
+exit "$status"
