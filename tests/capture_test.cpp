@@ -17,6 +17,7 @@
 #include "capture/capture.h"
 #include "capture/media_files.h"
 #include "capture/show_run.h"
+#include "demo/program.h"
 #include "platform/charset.h"
 #include "platform/frame_image.h"
 #include "platform/headless_pc.h"
@@ -282,6 +283,28 @@ TEST(CaptureShow, AudioIsLaidOnTheFrames) {
   EXPECT_EQ(loudest(0, music_start - 1), 0) << "the title screen is silent";
   EXPECT_GT(loudest(first.at({8, 0}), first.at({9, 0})), 4000);
   EXPECT_EQ(loudest(run.frames.size() - 60, run.frames.size()), 0) << "the goodbye screen is silent";
+}
+
+// The capture asks the music for its place at every scan-out; the show must
+// come out the same as when nobody asks.
+TEST(CaptureShow, WatchingDoesNotChangeTheShow) {
+  if (!ModuleExists()) GTEST_SKIP() << "assets/vexilune.mod is not there yet";
+  const ShowRun& run = SharedRun();
+  ShowDirectory show;
+  platform::HeadlessPc pc(kSeed);
+  std::vector<std::pair<uint32_t, uint32_t>> crcs;
+  pc.SetScanOutObserver([&](platform::HeadlessPc& scanned, uint64_t) {
+    crcs.emplace_back(capture::DisplayCrc32(scanned), capture::PaletteCrc32(scanned));
+  });
+  pc.ScheduleKeyStroke(capture::kSpaceAtUs, platform::TypedKey{' ', platform::scan::Space});
+  demo::Program program(pc);
+  EXPECT_EQ(demo::RunProgram(program), 0);
+  ASSERT_LE(crcs.size(), run.frames.size());
+  ASSERT_GT(crcs.size(), run.frames.size() - 80) << "only the goodbye tail is the capture's own";
+  for (std::size_t k = 0; k < crcs.size(); ++k) {
+    ASSERT_EQ(crcs[k].first, run.frames[k].display_crc32) << "frame " << k;
+    ASSERT_EQ(crcs[k].second, run.frames[k].palette_crc32) << "frame " << k;
+  }
 }
 
 // A song that never reaches the show's end (one pattern, over and over)
