@@ -27,7 +27,7 @@ bool WriteAll(const std::string& path, const std::vector<uint8_t>& head, const u
     error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
-  bool ok = std::fwrite(head.data(), 1, head.size(), file) == head.size();
+  bool ok = head.empty() || std::fwrite(head.data(), 1, head.size(), file) == head.size();
   if (ok && body_bytes > 0) ok = std::fwrite(body, 1, body_bytes, file) == body_bytes;
   if (std::fclose(file) != 0) ok = false;
   if (!ok) error = "cannot write " + path + ": " + std::strerror(errno);
