@@ -29,7 +29,11 @@ if import -window "$window" "$scratch/show.png" 2>/dev/null; then
   echo "window during the measurement: $(convert "$scratch/show.png" -format '%wx%h, %k colours' info:)" \
     "(kept as /tmp/vexilune-cpu-share.png)"
 fi
-xdotool key Escape
+# Held as a person holds it: the show polls the data port once a frame, so a
+# press and release inside one frame would go unseen.
+xdotool keydown Escape
+sleep 0.1
+xdotool keyup Escape
 wait_for_exit 10
 awk -v t=$(( end_ticks - start_ticks )) -v hz="$hz" -v ns=$(( end_ns - start_ns )) 'BEGIN {
   cpu = t / hz; wall = ns / 1e9
