@@ -152,7 +152,7 @@ TEST_F(SdlPcLive, GraphicsShowTheMemoryThroughThePaletteOfTheLatestRetrace) {
   }
 }
 
-TEST_F(SdlPcLive, RetracesAreOneRefreshApartAndDelaysNeverEndEarly) {
+TEST_F(SdlPcLive, RetracesKeepTheRefreshRateAndDelaysNeverEndEarly) {
   const double period_s = 1.0 / platform::kRetraceHz;
   pc->SetGraphicsMode();
   pc->WaitVerticalRetrace();
