@@ -17,12 +17,14 @@ window=$(timeout 10 xdotool search --sync --name '^vexilune$' | head -n1)
 sleep 1
 xdotool key space
 sleep 2
-ticks() { awk '{ print $14 + $15 }' "/proc/$program_pid/stat"; }
+ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
-start_ticks=$(ticks)
+start_ticks=$(ticks "$program_pid")
+start_x_ticks=$(ticks "$xvfb_pid")
 start_ns=$(date +%s%N)
 sleep "$seconds"
-end_ticks=$(ticks)
+end_ticks=$(ticks "$program_pid")
+end_x_ticks=$(ticks "$xvfb_pid")
 end_ns=$(date +%s%N)
 if import -window "$window" "$scratch/show.png" 2>/dev/null; then
   cp "$scratch/show.png" /tmp/vexilune-cpu-share.png
@@ -35,7 +37,9 @@ xdotool keydown Escape
 sleep 0.1
 xdotool keyup Escape
 wait_for_exit 10
-awk -v t=$(( end_ticks - start_ticks )) -v hz="$hz" -v ns=$(( end_ns - start_ns )) 'BEGIN {
+awk -v t=$(( end_ticks - start_ticks )) -v x=$(( end_x_ticks - start_x_ticks )) -v hz="$hz" \
+  -v ns=$(( end_ns - start_ns )) 'BEGIN {
   cpu = t / hz; wall = ns / 1e9
-  printf "CPU %.2f s over %.2f s wall: %.1f %% of one core\n", cpu, wall, 100 * cpu / wall }'
+  printf "vexilune CPU %.2f s over %.2f s wall: %.1f %% of one core\n", cpu, wall, 100 * cpu / wall
+  printf "(the X server meanwhile: %.1f %% of one core)\n", 100 * x / hz / wall }'
 echo "exit code $program_status, last line: $(tail -n1 "$scratch/stdout")"
