@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds the tests with ThreadSanitizer in build-tsan and runs the whole show
-# headless and the SDL music host's test, where SDL's audio thread renders
-# while the main thread reads the play status.
+# headless, the SDL music host's test, where SDL's audio thread renders while
+# the main thread reads the play status, and the show with an SDL audio
+# device that goes away while it plays.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${TSAN_BUILD_DIR:-build-tsan}"
-tests=(show_test music_sdl_audio_test)
+tests=(show_test music_sdl_audio_test fault_test)
+declare -A filters=([fault_test]='*AudioDeviceLost*')
 
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXILUNE_TSAN=ON \
   -DVEXILUNE_BENCH=OFF > /dev/null
@@ -17,7 +19,7 @@ export SDL_AUDIODRIVER=dummy
 status=0
 for test in "${tests[@]}"; do
   echo "tsan: $test"
-  if ! "$build_dir/tests/$test" --gtest_brief=1; then
+  if ! "$build_dir/tests/$test" --gtest_brief=1 --gtest_filter="${filters[$test]:-*}"; then
     echo "tsan: $test failed or ThreadSanitizer reported a race" >&2
     status=1
   fi

@@ -12,12 +12,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <optional>
-#include <thread>
 #include <functional>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "demo/program.h"
@@ -211,14 +211,17 @@ class SdlAudioPc final : public platform::Pc {
 // the show runs to its end.
 TEST_F(FaultFixture, TheAudioDeviceLostMidShowLeavesTheShowRunning) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  // Device 3, the sound card: the music plays through the audio device.
-  test_support::WriteFile(scratch.path() / "SOUND.CFG", {3, 0, 5, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x44, 0xAC, 10, 0});
+  // Device 3, the sound card, 44100 Hz 16-bit stereo: the music plays
+  // through the audio device.
+  test_support::WriteFile(scratch.path() / "SOUND.CFG",
+                          {3, 0, 5, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x44, 0xAC, 10, 0});
   struct Seen {
     uint16_t position, row;
     uint8_t scene;
   };
   std::vector<Seen> before_loss, after_loss;
   bool lost = false;
+  int devices_closed = 0;
   std::optional<demo::Program> program;
   SdlAudioPc pc([&](SdlAudioPc& p, uint64_t) {
     if (!program || p.Mode() != platform::VideoMode::Graphics) return;
@@ -227,7 +230,9 @@ TEST_F(FaultFixture, TheAudioDeviceLostMidShowLeavesTheShowRunning) {
     // Once the device has played a few rows, close every open audio device.
     if (!lost && info.song_row >= 3) {
       for (SDL_AudioDeviceID id = 1; id < 32; ++id) {
-        if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED) SDL_CloseAudioDevice(id);
+        if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_STOPPED) continue;
+        SDL_CloseAudioDevice(id);
+        ++devices_closed;
       }
       lost = true;
       p.real_time = false;
@@ -242,6 +247,7 @@ TEST_F(FaultFixture, TheAudioDeviceLostMidShowLeavesTheShowRunning) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(lines, kGoodbye);
   ASSERT_TRUE(lost) << "the device never played three rows";
+  ASSERT_EQ(devices_closed, 1) << "the music did not play through an audio device";
   ASSERT_FALSE(before_loss.empty());
   ASSERT_FALSE(after_loss.empty());
   // The music goes on from where it was heard, never back to its start.
