@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cerrno>
 #include <string_view>
 #include <vector>
@@ -70,9 +71,18 @@ class SdlPc final : public Pc {
   }
 
  protected:
+  // A key pressed and released between two pumps (a quick tap, or events
+  // that piled up while the program was busy) would never show its press on
+  // the keyboard port: the release waits for the next pump, so every press
+  // is seen for at least one frame.
   void PumpEvents(bool stop_after_key) override {
+    std::bitset<SDL_NUM_SCANCODES> pressed_in_this_pump;
+    SDL_PumpEvents();
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+      if (event.type == SDL_KEYUP && pressed_in_this_pump.test(event.key.keysym.scancode)) return;
+      SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+      if (event.type == SDL_KEYDOWN) pressed_in_this_pump.set(event.key.keysym.scancode);
       if (HandleEvent(event) && stop_after_key) return;
     }
   }
