@@ -49,8 +49,8 @@ void SoundKitStartup(SoundKitState& state, platform::Pc& pc) {
   state.pc = &pc;
   SoundSetDefaults(state);
   for (int i = 0; i < kDeviceCount; ++i) {
-    state.devices[i].card_type = 1;
-    DetectPorts(state, i);
+    const SoundDevice& device = kSoundDevices[i];
+    state.devices[i] = DeviceState{1, device.start_port, device.start_irq, device.start_dma};
   }
 }
 

@@ -33,6 +33,8 @@ TEST(SoundInit, ChoosesTheDeviceAndOutputTheConfigurationAsks) {
       {"gravis by name", {0, -1, -1, -1, -1, 44100, 0}, 0, {1, 0x220, 0, 0}, 44100, 4},
       {"card values override", {1, 2, 0x384, 10, 6, 22050, 0}, 1, {2, 0x384, 10, 6}, 22050, 4},
       {"mono 8-bit", {3, 1, -1, -1, -1, 8000, music::kModeMono | music::kMode8Bit}, 3, {1, 0x220, 5, 1}, 8000, 1},
+      {"sound blaster by name", {3, -1, -1, -1, -1, 44100, 0}, 3, {1, 0x220, 5, 1}, 44100, 4},
+      {"port given, the rest the card's own", {3, -1, 0x240, -1, -1, 44100, 0}, 3, {1, 0x240, 5, 1}, 44100, 4},
       {"both bits of a pair", {3, 5, -1, -1, -1, 11025, 15}, 3, {5, 0x220, 5, 1}, 11025, 4},
       {"stereo 8-bit", {2, -1, -1, -1, -1, 32000, music::kModeStereo | music::kMode8Bit}, 2, {1, 0x530, 9, 3}, 32000, 2},
       {"rate above the mixer", {3, -1, -1, -1, -1, 60000, 0}, 3, {1, 0x220, 5, 1}, 49170, 4},
