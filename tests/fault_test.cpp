@@ -68,6 +68,10 @@ Outcome RunHeadless(platform::HeadlessPc& pc, const Observer& observer = {}) {
   out.frames = pc.FramesScannedOut();
   out.heap_used = program.heap.used_bytes;
   out.music_released = !program.sound.playing && !program.sound.module_loaded && !program.sound.output_open;
+  // A sound error ends the program without releasing the blocks one by one,
+  // leaving them to the end of the process; here the process goes on.
+  if (program.display.frame_buffer != nullptr) video::ReleaseFrameBuffer(program.display, program.heap);
+  if (program.text.file_font_8x8 != nullptr) text::ReleaseFileFont(program.text, program.heap);
   return out;
 }
 
