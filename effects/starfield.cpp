@@ -3,6 +3,7 @@
 #include "effects/starfield.h"
 
 #include <array>
+#include <cstdlib>
 
 namespace effects {
 namespace {
@@ -37,20 +38,58 @@ inline constexpr std::array<DepthBand, 14> kStarDepthColors{{
 inline constexpr uint8_t kNearestColor = 126;
 static_assert(kStarDepthColors.size() == 14);
 
-}  // namespace
-
-uint8_t StarDepthColor(int16_t z) {
+constexpr uint8_t BandColour(int16_t z) {
   for (const DepthBand& band : kStarDepthColors) {
     if (z > band.deeper_than) return band.colour;
   }
   return kNearestColor;
 }
 
+// The band of every depth a star can have, so a frame looks colours up
+// instead of walking the bands 800 times.
+constexpr std::array<uint8_t, kFarthestDepth + 1> MakeColourByDepth() {
+  std::array<uint8_t, kFarthestDepth + 1> colours{};
+  for (int z = 0; z <= kFarthestDepth; ++z) colours[z] = BandColour(static_cast<int16_t>(z));
+  return colours;
+}
+inline constexpr std::array<uint8_t, kFarthestDepth + 1> kColourByDepth = MakeColourByDepth();
+
+// ⌊2^32 / z⌋ + 1 for every depth: for a dividend below 2^17 in magnitude
+// and z ≤ 800 the high half of the product is the exact quotient, so the
+// 1600 divisions of a frame become multiplications.
+constexpr std::array<uint64_t, kFarthestDepth + 1> MakeReciprocals() {
+  std::array<uint64_t, kFarthestDepth + 1> reciprocals{};
+  for (uint64_t z = 1; z <= kFarthestDepth; ++z) reciprocals[z] = (uint64_t{1} << 32) / z + 1;
+  return reciprocals;
+}
+inline constexpr std::array<uint64_t, kFarthestDepth + 1> kReciprocals = MakeReciprocals();
+
+bool IsStarDepth(int16_t z) { return z >= 1 && z <= kFarthestDepth; }
+
+// The seed shifted left by 10 in a 16-bit register: the high bits fall off
+// and the result is signed, which spreads the positive seeds around the centre.
+int16_t ShiftedSeed(int16_t seed) {
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint16_t>(seed) << 10));
+}
+
+// Signed division truncating toward zero, for depths 1..800.
+int16_t DivideByDepth(int16_t dividend, int16_t z) {
+  const auto magnitude = static_cast<uint64_t>(std::abs(static_cast<int>(dividend)));
+  const auto quotient = static_cast<int>((magnitude * kReciprocals[z]) >> 32);
+  return static_cast<int16_t>(dividend < 0 ? -quotient : quotient);
+}
+
+}  // namespace
+
+uint8_t StarDepthColor(int16_t z) {
+  if (IsStarDepth(z)) return kColourByDepth[z];
+  return BandColour(z);
+}
+
 int16_t ProjectCoordinate(int16_t seed, int16_t z, int16_t centre) {
-  // The shift by 10 happens in a 16-bit register: the high bits fall off and
-  // the result is signed, which spreads the positive seeds around the centre.
-  const auto shifted = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint16_t>(seed) << 10));
-  // Signed division truncating toward zero; the sum fits in 16 bits.
+  const int16_t shifted = ShiftedSeed(seed);
+  // The quotient and the sum fit in 16 bits.
+  if (IsStarDepth(z)) return static_cast<int16_t>(DivideByDepth(shifted, z) + centre);
   return static_cast<int16_t>(shifted / z + centre);
 }
 
@@ -85,12 +124,15 @@ void DrawStars(const Starfield& field, const video::Display& display, video::Sur
   for (int i = 0; i < kStarCount; ++i) {
     const ProjectedStar& p = field.projected[i];
     if (p.sx > 0 && p.sx < video::kColumns - 1 && p.sy > 0 && p.sy < video::kRows - 1) {
-      video::PlotPixel(display, p.sx, p.sy, StarDepthColor(field.stars[i].z), target);
+      // Rows 1..198 and columns 1..318: the plot needs no row check, and the
+      // offset is the one the row table gives.
+      video::WriteSurfaceByte(target, static_cast<uint16_t>(display.row_offsets[p.sy] + p.sx),
+                              StarDepthColor(field.stars[i].z));
     }
-    // The centre is cleared after every star, so a star that sits on it
-    // (x and y both multiples of 64) is never seen.
-    video::PlotPixel(display, kCentreX, kCentreY, 0, target);
   }
+  // The centre is cleared after every star, so a star that sits on it (x
+  // and y both multiples of 64) is never seen; only the last clear shows.
+  video::PlotPixel(display, kCentreX, kCentreY, 0, target);
 }
 
 void StepStarfield(Starfield& field, video::Display& display) {

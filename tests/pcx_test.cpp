@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "assets/pictures.h"
 #include "draw_support.h"
 #include "video/pcx.h"
 
@@ -174,6 +177,145 @@ TEST_F(PcxTest, PicturesThatEndEarlyStopAtTheirLastByte) {
     for (int i = loaded; i < 256; ++i) {
       EXPECT_EQ(rig.pc.ReadPalette(static_cast<uint8_t>(i)), (platform::Rgb6{33, 33, 33})) << c.name << " " << i;
     }
+  }
+}
+
+// The drawing rules written out item by item, one pixel at a time, on a
+// plain array: the yardstick for the drawer's quicker loops. It stops where
+// the bytes end and yields the palette it would load (or none).
+struct Reference {
+  std::vector<uint8_t> surface;
+  std::vector<platform::Rgb6> palette;  // the entries loaded, from 0 on
+};
+
+Reference ReferenceDraw(int x, int y, const std::vector<uint8_t>& bytes, std::vector<uint8_t> surface) {
+  Reference out{std::move(surface), {}};
+  if (bytes.size() < 2 || bytes[0] != 10 || bytes[1] != 5 || bytes.size() <= 128) return out;
+  const int width = ((bytes[8] | (bytes[9] << 8)) + 1) % 65536;
+  const int rows = bytes[10] + 1;
+  int dest = ((320 * y + x) % 65536 + 65536) % 65536;
+  auto put = [&](int colour) {
+    if (dest < 64000 && colour != 255) out.surface[dest] = static_cast<uint8_t>(colour);
+    dest = (dest + 1) % 65536;
+  };
+  std::size_t at = 128;
+  int column = 0;
+  int row = 0;
+  while (row < rows && at < bytes.size()) {
+    const int b = bytes[at++];
+    if (b >= 192) {
+      if (at >= bytes.size()) break;
+      const int v = bytes[at++];
+      for (int i = 0; i < b - 192; ++i) put(v);
+      column = (column + b - 192) % 65536;
+    } else {
+      put(b);
+      column = (column + 1) % 65536;
+    }
+    if (column >= width) {
+      dest = (dest + 320 - width + 65536) % 65536;
+      column = 0;
+      ++row;
+    }
+  }
+  while (at < bytes.size() && bytes[at] != 12) ++at;
+  for (std::size_t p = at + 1; p + 3 <= bytes.size() && out.palette.size() < 255; p += 3) {
+    out.palette.push_back({static_cast<uint8_t>(bytes[p] >> 2), static_cast<uint8_t>(bytes[p + 1] >> 2),
+                           static_cast<uint8_t>(bytes[p + 2] >> 2)});
+  }
+  return out;
+}
+
+// Draws with both and compares every byte of the surface and every palette
+// entry; the background is noise so that a stray or missing write shows.
+// The surface sits in a larger block whose bytes past the end must stay.
+struct DifferentialTest : ::testing::Test {
+  static constexpr int kGuardBytes = 256;
+
+  void ExpectSameAsReference(int16_t x, int16_t y, const std::vector<uint8_t>& bytes, const std::string& name) {
+    std::vector<uint8_t> background(video::kSurfaceBytes + kGuardBytes);
+    for (uint8_t& b : background) b = static_cast<uint8_t>(noise());
+    Reference expected = ReferenceDraw(x, y, bytes, background);
+    const platform::Rgb6 unset{1, 2, 3};
+    for (int i = 0; i < 256; ++i) video::WritePaletteEntry(rig.display, static_cast<uint8_t>(i), 1, 2, 3);
+    std::vector<uint8_t> block = background;
+    video::DrawPicture(x, y, bytes, video::Surface(block.data(), video::kSurfaceBytes), 1, rig.display);
+
+    const auto mismatch = std::mismatch(expected.surface.begin(), expected.surface.end(), block.begin());
+    ASSERT_TRUE(mismatch.first == expected.surface.end())
+        << name << " at (" << x << ", " << y << "): offset " << (mismatch.first - expected.surface.begin())
+        << " is " << int(*mismatch.second) << ", expected " << int(*mismatch.first);
+    for (int i = 0; i < 256; ++i) {
+      const platform::Rgb6 want = i < static_cast<int>(expected.palette.size()) ? expected.palette[i] : unset;
+      ASSERT_EQ(rig.pc.ReadPalette(static_cast<uint8_t>(i)), want) << name << " palette entry " << i;
+    }
+  }
+
+  test_pcx::DisplayRig rig;
+  std::mt19937 noise{20240611};
+};
+
+std::vector<std::pair<const char*, assets::PictureBytes>> ShippedPictures() {
+  return {{"photo", assets::PhotoPicture()},   {"group logo", assets::GroupLogo()}, {"title logo", assets::TitleLogo()},
+          {"palette", assets::PalettePicture()}, {"face 1", assets::FaceSprite1()},   {"face 2", assets::FaceSprite2()},
+          {"face 3", assets::FaceSprite3()},   {"face 4", assets::FaceSprite4()},   {"pack", assets::PackSprite()}};
+}
+
+TEST_F(DifferentialTest, ShippedPicturesAtEdgesAndWrappingPositions) {
+  // Left and right edges, rows that run off the bottom, offsets that wrap
+  // past 65535 back onto the top, and negative rows.
+  const int16_t xs[] = {-1, 0, 1, 5, 63, 100, 207, 250, 319, 320, -320, 32767, -32768};
+  const int16_t ys[] = {0, 1, 12, 90, 150, 198, 199, 204, 205, -1, -200};
+  for (const auto& [name, picture] : ShippedPictures()) {
+    const std::vector<uint8_t> bytes(picture.begin(), picture.end());
+    for (int16_t x : xs) {
+      for (int16_t y : ys) ExpectSameAsReference(x, y, bytes, name);
+    }
+  }
+}
+
+TEST_F(DifferentialTest, ShippedPicturesCutShort) {
+  // Cuts inside the image (some land between a run byte and its value),
+  // in the palette block and just before its end.
+  std::mt19937 cuts{7};
+  for (const auto& [name, picture] : ShippedPictures()) {
+    std::vector<std::size_t> sizes = {129, 130, 131, 136, 137, picture.size() - 769, picture.size() - 768,
+                                      picture.size() - 767, picture.size() - 1};
+    for (int i = 0; i < 40; ++i) sizes.push_back(129 + cuts() % (picture.size() - 129));
+    for (std::size_t size : sizes) {
+      const std::vector<uint8_t> bytes(picture.begin(), picture.begin() + static_cast<std::ptrdiff_t>(size));
+      ExpectSameAsReference(static_cast<int16_t>(cuts() % 208) - 1, static_cast<int16_t>(cuts() % 100), bytes,
+                            std::string(name) + " cut to " + std::to_string(size));
+    }
+  }
+}
+
+TEST_F(DifferentialTest, RandomPictures) {
+  // Widths narrow and wider than the screen, the 16-bit width 0 (Xmax
+  // 65535), long and zero-count runs, transparent runs, literals next to
+  // run bytes, and data that may end anywhere.
+  std::mt19937 make{99};
+  const uint16_t widths[] = {1, 2, 3, 7, 8, 9, 64, 200, 319, 320, 321, 400, 1000, 0};
+  for (int n = 0; n < 600; ++n) {
+    const uint16_t width = widths[make() % std::size(widths)];
+    const auto ymax = static_cast<uint16_t>(make() % 300);
+    std::vector<uint8_t> items;
+    const std::size_t length = make() % 3000;
+    while (items.size() < length) {
+      const unsigned kind = make() % 8;
+      if (kind < 4) {
+        items.push_back(static_cast<uint8_t>(make() % 192));
+      } else {
+        items.push_back(static_cast<uint8_t>(192 + (kind == 4 ? 63 : make() % 64)));
+        items.push_back(static_cast<uint8_t>(kind == 5 ? 255 : make() % 256));
+      }
+    }
+    std::vector<uint8_t> bytes = test_pcx::Picture(width, ymax, items);
+    if (make() % 2) test_pcx::AppendPalette(bytes, [](int i) { return std::tuple{i, 255 - i, i / 2}; });
+    bytes.resize(bytes.size() - make() % 20);
+    const auto x = static_cast<int16_t>(static_cast<int>(make() % 700) - 350);
+    const auto y = static_cast<int16_t>(static_cast<int>(make() % 260) - 30);
+    ExpectSameAsReference(x, y, bytes, "random picture " + std::to_string(n));
   }
 }
 

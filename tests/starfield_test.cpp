@@ -30,6 +30,48 @@ TEST(StarfieldTest, ProjectionWrapsTheShiftAtSixteenBitsAndTruncates) {
   }
 }
 
+// The projection as written out longhand: the shift wrapped into a signed
+// 16-bit value, then C++ division, which truncates toward zero; the sum is
+// kept to 16 bits (it only leaves them for -32768 / -1, a depth no star has).
+int16_t PlainProjection(int seed, int z, int centre) {
+  int shifted = (seed * 1024) % 65536;
+  if (shifted < 0) shifted += 65536;
+  if (shifted >= 32768) shifted -= 65536;
+  return static_cast<int16_t>(shifted / z + centre);
+}
+
+TEST(StarfieldTest, ProjectionEqualsThePlainDivisionOverEverySeedAndDepth) {
+  for (int z = 1; z <= 800; ++z) {
+    for (int seed = 1; seed <= 319; ++seed) {
+      for (int centre : {160, 100}) {
+        ASSERT_EQ(effects::ProjectCoordinate(static_cast<int16_t>(seed), static_cast<int16_t>(z),
+                                             static_cast<int16_t>(centre)),
+                  PlainProjection(seed, z, centre))
+            << "seed " << seed << " z " << z << " centre " << centre;
+      }
+    }
+  }
+  // Depths no star reaches divide without the reciprocal table.
+  for (int z : {801, 1000, 32767, -1, -3, -800, -32768}) {
+    for (int seed : {1, 31, 32, 33, 63, 100}) {
+      EXPECT_EQ(effects::ProjectCoordinate(static_cast<int16_t>(seed), static_cast<int16_t>(z), 160),
+                PlainProjection(seed, z, 160))
+          << "seed " << seed << " z " << z;
+    }
+  }
+}
+
+TEST(StarfieldTest, DepthColourOverEveryDepth) {
+  for (int z = 1; z <= 800; ++z) {
+    ASSERT_EQ(effects::StarDepthColor(static_cast<int16_t>(z)), 126 - std::min(14, (z - 1) / 50)) << z;
+  }
+  struct Case {
+    int16_t z;
+    uint8_t colour;
+  } const outside[] = {{0, 126}, {-1, 126}, {-32768, 126}, {801, 112}, {32767, 112}};
+  for (const Case& c : outside) EXPECT_EQ(effects::StarDepthColor(c.z), c.colour) << c.z;
+}
+
 TEST(StarfieldTest, MoveStepsTwoNearerAndWrapsToTheFarEnd) {
   struct Case {
     int16_t z, moved;
