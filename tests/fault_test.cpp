@@ -113,18 +113,19 @@ struct FaultFixture : ::testing::Test {
 TEST_F(FaultFixture, TheWindowClosedInEachPhaseEndsInOrder) {
   struct Case {
     const char* phase;
-    bool first_start;   // no SOUND.CFG: the setup screen comes first
-    int quit_in_scene;  // -1: at scan-out `quit_frame` in text mode
+    bool first_start;    // no SOUND.CFG: the setup screen comes first
+    int quit_in_scene;   // -1: at scan-out `quit_frame`, in text mode
     uint64_t quit_frame;
-    bool show_started;
+    int text_row;        // in text mode, a row that shows the phase...
+    const char* shows;   // ...by its start
   } const cases[] = {
-      {"setup screen", true, -1, 3, false},
-      {"title screen", false, -1, 10, false},
-      {"key wait", false, -1, 60, false},
-      {"opening flash", false, 0, 0, true},
-      {"first scene", false, 1, 0, true},
-      {"sprite scene", false, 5, 0, true},
-      {"finale", false, 14, 0, true},
+      {"setup screen", true, -1, 3, 0, "                            Sound Kit configuration"},
+      {"title screen", false, -1, 10, 4, "[ initializing"},
+      {"key wait", false, -1, 60, 6, "[ done. hit space"},
+      {"opening flash", false, 0, 0, 0, nullptr},
+      {"first scene", false, 1, 0, 0, nullptr},
+      {"sprite scene", false, 5, 0, 0, nullptr},
+      {"finale", false, 14, 0, 0, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.phase);
@@ -141,24 +142,29 @@ TEST_F(FaultFixture, TheWindowClosedInEachPhaseEndsInOrder) {
     }
     uint64_t quit_at = 0;
     bool quit = false;
+    std::string shown;
     const Outcome out = RunHeadless(pc, [&](demo::Program& program, platform::HeadlessPc& p, uint64_t frame) {
       if (quit) return;
       const bool due = c.quit_in_scene < 0
                            ? frame == c.quit_frame
                            : p.Mode() == platform::VideoMode::Graphics && program.timeline.scene == c.quit_in_scene;
       if (!due) return;
+      if (c.shows != nullptr) shown = p.TextLinesUtf8().at(c.text_row);
       p.InjectQuit();
       quit = true;
       quit_at = frame;
     });
     ASSERT_TRUE(quit);
+    if (c.shows != nullptr) {
+      EXPECT_TRUE(shown.starts_with(c.shows)) << "the quit came while the screen showed '" << shown << "'";
+    }
     EXPECT_EQ(out.status, 0);
     EXPECT_EQ(out.lines, kGoodbye);
     EXPECT_TRUE(out.text_mode_at_end);
     EXPECT_EQ(out.heap_used, 0u) << "frame buffer and font released";
     EXPECT_TRUE(out.music_released);
     // The next Esc test ends it: a frame with a flash waits for one more retrace.
-    if (c.show_started) {
+    if (c.quit_in_scene >= 0) {
       EXPECT_LE(out.frames - quit_at, 3u);
     }
     if (c.first_start) {
