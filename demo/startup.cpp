@@ -1,6 +1,7 @@
 // Program entry, the title screen and the one orderly end of the program.
 #include "demo/startup.h"
 
+#include <array>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
@@ -62,25 +63,35 @@ void FirstRunSetup(Program& program) {
   }
 }
 
+// The title screen's steps: a wait, then a write at (column, row), counted
+// from 1. The waits are its only work, 520 ms in all.
+struct TitleStep {
+  uint32_t wait_ms;
+  int column, row;
+  std::string_view text;
+};
+// clang-format off
+constexpr std::array<TitleStep, 9> kTitleSteps{{
+  //wait  col row  text
+  {  0,   1,  5, "[ initializing    ]"},
+  {300,  15,  5, "."},
+  {100,  16,  5, "."},
+  { 80,  17,  5, "."},
+  {  0,   1,  6, "[ loading module    ]"},
+  { 10,  17,  6, "."},
+  { 20,  18,  6, "."},
+  { 10,  19,  6, "."},
+  {  0,   1,  7, "[ done. hit space to continue (esc to quit) ]"},
+}};
+// clang-format on
+
 void ShowTitleScreen(Program& program) {
   platform::TextScreen& console = program.pc.Text();
-  platform::Pc& pc = program.pc;
   console.Clear();
-  WriteAt(console, 1, 5, "[ initializing    ]");
-  pc.Delay(300);
-  WriteAt(console, 15, 5, ".");
-  pc.Delay(100);
-  WriteAt(console, 16, 5, ".");
-  pc.Delay(80);
-  WriteAt(console, 17, 5, ".");
-  WriteAt(console, 1, 6, "[ loading module    ]");
-  pc.Delay(10);
-  WriteAt(console, 17, 6, ".");
-  pc.Delay(20);
-  WriteAt(console, 18, 6, ".");
-  pc.Delay(10);
-  WriteAt(console, 19, 6, ".");
-  WriteAt(console, 1, 7, "[ done. hit space to continue (esc to quit) ]");
+  for (const TitleStep& step : kTitleSteps) {
+    if (step.wait_ms > 0) program.pc.Delay(step.wait_ms);
+    WriteAt(console, step.column, step.row, step.text);
+  }
 }
 
 void StartMusic(Program& program) {
