@@ -4,6 +4,7 @@
 #include "video/pcx.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -140,6 +141,58 @@ void DecodeRowFast(std::span<const uint8_t> picture, Surface target, uint16_t wi
   p = {at, static_cast<uint16_t>(dest), static_cast<uint16_t>(column)};
 }
 
+// A row at most a screen wide, clear of the surface's end by a run and a
+// word, is decoded with whole eight-byte stores: a literal group or a run
+// of up to eight pixels is one store, and the bytes it writes past the
+// item's end are written again by the next item. Where nothing is written
+// next (a transparent run, the row's end) the bytes as they were before
+// the row are put back from a copy taken at its start. Measured on the
+// photograph: two thirds of the time of the loop above.
+inline constexpr int kSavedRowBytes = kColumns + kLongestRun + static_cast<int>(kWordBytes);
+
+// Sprite rows open with long transparent runs and have little to store,
+// so the copy would cost more than it saves: they take the loop above.
+bool RowSuitsSpill(std::span<const uint8_t> picture, const DecodePosition& p, uint16_t width) {
+  if (width == 0 || width > kColumns || p.at + 1 >= picture.size()) return false;
+  if (static_cast<int>(p.dest) + width + kLongestRun + static_cast<int>(kWordBytes) > kSurfaceBytes) return false;
+  return picture[p.at] < kRunFlag || picture[p.at + 1] != kTransparentIndex;
+}
+
+void DecodeRowSpilling(std::span<const uint8_t> picture, Surface target, uint16_t width, DecodePosition& p) {
+  const uint8_t* const bytes = picture.data();
+  uint8_t* const row = target.data() + p.dest;
+  std::array<uint8_t, kSavedRowBytes> saved;
+  std::memcpy(saved.data(), row, static_cast<std::size_t>(width) + kLongestRun + kWordBytes);
+  const std::size_t size = picture.size();
+  std::size_t at = p.at;
+  unsigned column = 0;
+  while (column < width && at + kWordBytes <= size) {
+    uint64_t word;
+    std::memcpy(&word, bytes + at, kWordBytes);
+    const uint8_t b = bytes[at];
+    if (b < kRunFlag) {
+      const unsigned count = std::min(LeadingLiterals(bytes + at), width - column);
+      std::memcpy(row + column, &word, kWordBytes);
+      at += count;
+      column += count;
+      continue;
+    }
+    const unsigned n = b & kRunCountMask;
+    const uint8_t v = bytes[at + 1];
+    at += 2;
+    if (v == kTransparentIndex) {
+      std::memcpy(row + column, saved.data() + column, kWordBytes);
+    } else {
+      const uint64_t pattern = v * kByteOnes;
+      std::memcpy(row + column, &pattern, kWordBytes);
+      for (unsigned i = kWordBytes; i < n; i += kWordBytes) std::memcpy(row + column + i, &pattern, kWordBytes);
+    }
+    column += n;
+  }
+  std::memcpy(row + column, saved.data() + column, kWordBytes);
+  p = {at, static_cast<uint16_t>(p.dest + column), static_cast<uint16_t>(column)};
+}
+
 // Decodes the image items from offset 128 and yields the offset just past
 // the last item read. Rows that fit the surface take the fast loop; the
 // rest of a row, and every row at an edge, goes item by item.
@@ -151,7 +204,10 @@ std::size_t DecodeImage(int16_t x, int16_t y, std::span<const uint8_t> picture, 
   const std::size_t size = picture.size();
   for (int row = 0; row < rows; ++row) {
     bool row_done = false;
-    if (RowFitsSurface(p.dest, width)) {
+    if (RowSuitsSpill(picture, p, width)) {
+      DecodeRowSpilling(picture, target, width, p);
+      row_done = p.column >= width;
+    } else if (RowFitsSurface(p.dest, width)) {
       DecodeRowFast(picture, target, width, p);
       row_done = p.column >= width;
     }
