@@ -45,8 +45,11 @@ AudioTrack TrackFormat(const MusicCapture& music) {
   return track;
 }
 
-// Frame k carries the audio of [retrace r_k, retrace r_k + 1): with one frame
-// per retrace the track plays at exactly the video's rate.
+// The picture scanned out at retrace r is what the screen showed during the
+// refresh that began at retrace r - 1 (what the program writes after a
+// retrace shows in the refresh that follows it), so that frame carries the
+// audio of [retrace r - 1, retrace r): with one frame per retrace the track
+// plays at exactly the video's rate.
 void LayOutAudio(const MusicCapture& music, ShowRun& run) {
   run.audio = TrackFormat(music);
   const uint32_t rate = run.audio.rate_hz;
@@ -59,8 +62,9 @@ void LayOutAudio(const MusicCapture& music, ShowRun& run) {
   run.audio.bytes.clear();
   for (const FrameRecord& record : run.frames) {
     run.frame_samples.push_back(run.audio.Frames());
-    const int64_t begin = static_cast<int64_t>(RetraceSample(record.retrace, rate)) - offset;
-    const int64_t end = static_cast<int64_t>(RetraceSample(record.retrace + 1, rate)) - offset;
+    const uint64_t shown_from = record.retrace > 0 ? record.retrace - 1 : 0;
+    const int64_t begin = static_cast<int64_t>(RetraceSample(shown_from, rate)) - offset;
+    const int64_t end = static_cast<int64_t>(RetraceSample(shown_from + 1, rate)) - offset;
     const int64_t total = end - begin;
     const int64_t before = std::clamp<int64_t>(-begin, 0, total);
     const int64_t heard_begin = std::clamp<int64_t>(begin, 0, static_cast<int64_t>(music_frames));

@@ -41,8 +41,9 @@ class HeadlessMusicHost final : public MusicHost {
 
   PlayStatus Status() override {
     if (!player_.Started()) return PlayStatus{};
-    const uint64_t heard = CatchUp(playback_, player_, format_, clock_.ClockMicros(), silent_ ? AudioSink{} : sink_);
-    return player_.StatusAt(heard);
+    const uint64_t seen = CatchUp(playback_, player_, format_, clock_.ClockMicros() + kPictureLeadUs,
+                                  silent_ ? AudioSink{} : sink_);
+    return player_.StatusAt(seen);
   }
 
   void Stop() override {

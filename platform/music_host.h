@@ -21,6 +21,12 @@ inline constexpr uint32_t kMaxMixingRateHz = 49170;
 // whole number of milliseconds at the usual rates, since SDL's dummy and
 // disk drivers pace their buffers in whole milliseconds.
 inline constexpr uint32_t kMaxDeviceBufferFrames = 1024;
+
+// A picture composed now is on the screen from the next retrace, one
+// refresh (1796/125875 s) later, so the status is taken that far ahead: the
+// frame that first shows a row then comes within one refresh of the row
+// becoming audible, instead of one to two refreshes after it.
+inline constexpr uint64_t kPictureLeadUs = 14'268;
 inline constexpr uint32_t DeviceBufferFrames(uint32_t rate_hz) {
   const uint32_t frames = rate_hz / 50;
   return frames < 64 ? 64 : frames > kMaxDeviceBufferFrames ? kMaxDeviceBufferFrames : frames;

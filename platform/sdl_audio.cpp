@@ -113,8 +113,9 @@ class SdlMusicHost final : public MusicHost {
   PlayStatus Status() override {
     if (!player_.Started()) return PlayStatus{};
     if (device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) OutputLost();
-    if (device_ == 0) return player_.StatusAt(CatchUp(timer_, player_, format_, clock_.ClockMicros(), {}));
-    return player_.StatusAt(DeviceHeardFrame(SteadyMicros()));
+    if (device_ == 0) return player_.StatusAt(CatchUp(timer_, player_, format_, clock_.ClockMicros() + kPictureLeadUs, {}));
+    const uint64_t lead_frames = kPictureLeadUs * format_.rate_hz / 1'000'000;
+    return player_.StatusAt(DeviceHeardFrame(SteadyMicros()) + lead_frames);
   }
 
   void Stop() override {

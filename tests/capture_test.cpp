@@ -224,13 +224,11 @@ TEST(CaptureShow, FlashesLandOnTheBeatRowsOfTheFlashingScenes) {
   EXPECT_EQ(full_white_beats, first_face_beats);
 }
 
-// The clap of a beat row starts in the audio of the frame during which the
-// row began (the one before the first frame that hears it) or, when it began
-// at the very end of that frame, in the next one. The white frame follows
-// two frames after the first frame that hears the row: the show reads the
-// row after that frame's scan-out, FlashWhite waits one retrace and the
-// presentation another. So the white frame comes 2 or 3 frames (29 to 43 ms)
-// after the clap is first heard.
+// The show reads the play status one refresh ahead of what is heard, as the
+// picture it composes appears one refresh later; a frame carries the audio
+// of the refresh its picture was on the screen. So the log, which records
+// the status at each scan-out, names a row one or two frames before its clap
+// is heard, and the white frame of a flash comes within one frame of the clap.
 TEST(CaptureShow, ClapsUnderTheFlashes) {
   if (!ModuleExists()) GTEST_SKIP() << "assets/vexilune.mod is not there yet";
   const ShowRun& run = SharedRun();
@@ -247,19 +245,21 @@ TEST(CaptureShow, ClapsUnderTheFlashes) {
     ASSERT_GT(peak, 3 * baseline) << "no clap at " << beat.first << ":" << beat.second;
     uint64_t onset = seen - 3;
     while (energy[onset] < baseline + (peak - baseline) / 4) ++onset;
-    EXPECT_TRUE(onset == seen - 1 || onset == seen)
-        << beat.first << ":" << beat.second << " row first heard at frame " << seen << ", clap at " << onset;
+    EXPECT_TRUE(onset == seen + 1 || onset == seen + 2)
+        << beat.first << ":" << beat.second << " row first read at frame " << seen << ", clap at " << onset;
     uint64_t flash = seen;
     while (!Flashed()[flash]) ++flash;
     // Row 4 of position 22 is first read by the wait scene, which leaves for
     // the credits after presenting: one frame more.
-    const uint64_t delay = beat == Place{22, 4} ? 3 : 2;
-    EXPECT_EQ(flash, seen + delay) << beat.first << ":" << beat.second;
+    const uint64_t latest = beat == Place{22, 4} ? onset + 2 : onset + 1;
+    EXPECT_TRUE(flash >= onset && flash <= latest)
+        << beat.first << ":" << beat.second << " clap at frame " << onset << ", white at " << flash;
   }
 }
 
-// Frame k carries the samples from retrace k's start to retrace k + 1's;
-// before the music starts and after it stops the track is silent.
+// The frame scanned out at retrace r carries the samples from retrace r - 1's
+// start to retrace r's; before the music starts and after it stops the track
+// is silent.
 TEST(CaptureShow, AudioIsLaidOnTheFrames) {
   if (!ModuleExists()) GTEST_SKIP() << "assets/vexilune.mod is not there yet";
   const ShowRun& run = SharedRun();
@@ -268,7 +268,7 @@ TEST(CaptureShow, AudioIsLaidOnTheFrames) {
   for (std::size_t k = 0; k < run.frames.size(); ++k) {
     const uint64_t r = run.frames[k].retrace;
     ASSERT_EQ(run.frame_samples[k + 1] - run.frame_samples[k],
-              capture::RetraceSample(r + 1, 44100) - capture::RetraceSample(r, 44100));
+              capture::RetraceSample(r, 44100) - capture::RetraceSample(r - 1, 44100));
   }
   auto loudest = [&](std::size_t from_frame, std::size_t to_frame) {
     const auto* samples = reinterpret_cast<const int16_t*>(run.audio.bytes.data());

@@ -74,7 +74,10 @@ TEST(SoundInit, ChoosesTheDeviceAndOutputTheConfigurationAsks) {
     } else {
       EXPECT_EQ(heard.format.rate_hz, c.rate_hz) << c.name;
       EXPECT_EQ(heard.format.BytesPerFrame(), c.bytes_per_frame) << c.name;
-      EXPECT_NEAR(static_cast<double>(heard.bytes), static_cast<double>(c.rate_hz) * c.bytes_per_frame, c.bytes_per_frame) << c.name;
+      // A second of music, and the refresh the status is read ahead of it.
+      const double seconds = 1.0 + platform::kPictureLeadUs / 1e6;
+      EXPECT_NEAR(static_cast<double>(heard.bytes), seconds * c.rate_hz * c.bytes_per_frame, 2.0 * c.bytes_per_frame)
+          << c.name;
     }
     music::SoundClose(kit);
   }

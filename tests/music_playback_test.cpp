@@ -154,7 +154,8 @@ TEST_F(KitFixture, MinutesOfMusicRenderFastAndReachTheSink) {
   const double virtual_s = (pc.ClockMicros() - start_us) / 1e6;
   EXPECT_GT(virtual_s, 179.0);
   EXPECT_LT(wall_s, 1.0);
-  EXPECT_NEAR(static_cast<double>(sink_bytes) / 4 / 44100, virtual_s, 0.001);
+  // The status is read one refresh ahead, so the sink holds that much more.
+  EXPECT_NEAR(static_cast<double>(sink_bytes) / 4 / 44100, virtual_s + platform::kPictureLeadUs / 1e6, 0.001);
   EXPECT_GT(nonzero, sink_bytes / 1000);
 }
 
