@@ -87,7 +87,13 @@ class SdlPc final : public Pc {
     }
   }
 
-  void SleepUntilNextRetrace() override { SleepUntilNs(RetraceStartNs(NextRetraceAfter(MonotonicNs()))); }
+  // What the program wrote since the last retrace is what a VGA shows in the
+  // refresh under way, so it is painted now, before the wait, rather than a
+  // refresh late; the scan-out after the wait then finds nothing new.
+  void SleepUntilNextRetrace() override {
+    ScanOut();
+    SleepUntilNs(RetraceStartNs(NextRetraceAfter(MonotonicNs())));
+  }
 
   void SleepFor(uint32_t delay_ms) override {
     const uint64_t end_ns = MonotonicNs() + uint64_t{delay_ms} * 1'000'000ull;
