@@ -34,6 +34,11 @@ struct TimelineState {
 
 struct Program {
   explicit Program(platform::Pc& pc_in);
+  // What an end without Shutdown (a sound error) leaves allocated goes back
+  // to the heap here, as it would with the end of the process.
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
 
   platform::Pc& pc;
   platform::Heap heap;

@@ -40,6 +40,11 @@ void KeyWait(Program& program) {
 
 Program::Program(platform::Pc& pc_in) : pc(pc_in) { display.pc = &pc; }
 
+Program::~Program() {
+  if (display.frame_buffer != nullptr) video::ReleaseFrameBuffer(display, heap);
+  if (text.file_font_8x8 != nullptr) text::ReleaseFileFont(text, heap);
+}
+
 std::string FindFileIgnoringCase(std::string_view directory, std::string_view name) {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {

@@ -99,15 +99,6 @@ struct ShowFixture : ::testing::Test {
   test_support::ScratchDirectory scratch;
 };
 
-// The graphics frames of one scene.
-std::vector<const Frame*> SceneFrames(const std::vector<Frame>& frames, int scene) {
-  std::vector<const Frame*> out;
-  for (const Frame& f : frames) {
-    if (f.graphics && f.scene == scene) out.push_back(&f);
-  }
-  return out;
-}
-
 // A frame's content was drawn on a snapshot up to three scan-outs old: a
 // condition that held on all of them must show, one that held on none must not.
 template <typename Condition>
@@ -171,17 +162,23 @@ TEST_F(ShowFixture, TheWholeShowFollowsItsScript) {
              (p == 4 && r < 48) || (p == 5 && r < 15) || (p == 5 && r > 16 && r < 48) || (p == 6 && r < 48) ||
              (p == 7 && r < 48);
     });
-    if (text) EXPECT_EQ(f.white_in_text_band > 0, *text) << "frame " << i << " P" << f.p << " R" << f.r;
+    if (text) {
+      EXPECT_EQ(f.white_in_text_band > 0, *text) << "frame " << i << " P" << f.p << " R" << f.r;
+    }
     EXPECT_EQ(f.white_anywhere, f.white_in_text_band) << "frame " << i;
     const auto title = Expected(frames, i, [](uint16_t p, uint16_t) { return p == 2; });
-    if (title) EXPECT_EQ(f.logo_in_title_box > 10, *title) << "frame " << i;
+    if (title) {
+      EXPECT_EQ(f.logo_in_title_box > 10, *title) << "frame " << i;
+    }
   }
 
   // Scene 2: the beat word only from row 4.
   for (size_t i = 0; i < frames.size(); ++i) {
     if (!frames[i].graphics || frames[i].scene != 2) continue;
     const auto word = Expected(frames, i, [](uint16_t, uint16_t r) { return r >= 4; });
-    if (word) EXPECT_EQ(frames[i].white_anywhere > 0, *word) << "frame " << i << " R" << frames[i].r;
+    if (word) {
+      EXPECT_EQ(frames[i].white_anywhere > 0, *word) << "frame " << i << " R" << frames[i].r;
+    }
   }
 
   // Scene 3: the pack and ":n kanssa?" together, in position 11 only.
@@ -192,7 +189,9 @@ TEST_F(ShowFixture, TheWholeShowFollowsItsScript) {
     const auto both = Expected(frames, i, [](uint16_t p, uint16_t r) { return p == 11 && r < 48; });
     if (!both) continue;
     EXPECT_EQ(f.pack_red > 0, *both) << "frame " << i;
-    if (*both || f.p == 11) EXPECT_EQ(f.white_right_of_pack > 0, *both) << "frame " << i;
+    if (*both || f.p == 11) {
+      EXPECT_EQ(f.white_right_of_pack > 0, *both) << "frame " << i;
+    }
     if (*both) ++pack_frames;
   }
   EXPECT_GT(pack_frames, 300);
@@ -228,7 +227,9 @@ TEST_F(ShowFixture, TheWholeShowFollowsItsScript) {
   }
   EXPECT_TRUE(last_graphics->palette_black);
   for (const Frame& f : frames) {
-    if (f.graphics && f.palette_black) EXPECT_EQ(f.p, 24) << "black only in the last position";
+    if (f.graphics && f.palette_black) {
+      EXPECT_EQ(f.p, 24) << "black only in the last position";
+    }
   }
 }
 
