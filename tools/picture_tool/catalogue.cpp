@@ -32,24 +32,24 @@ const std::vector<PictureSpec>& Catalogue() {
   return catalogue;
 }
 
-bool IndexAllowed(const PictureSpec& spec, int index) {
-  for (const IndexRange& r : spec.indices) {
+bool IndexAllowed(const PictureSpec& entry, int index) {
+  for (const IndexRange& r : entry.indices) {
     if (index >= r.first && index <= r.last) return true;
   }
   return false;
 }
 
-std::vector<int> AllowedIndices(const PictureSpec& spec) {
+std::vector<int> AllowedIndices(const PictureSpec& entry) {
   std::vector<int> out;
-  for (const IndexRange& r : spec.indices) {
+  for (const IndexRange& r : entry.indices) {
     for (int i = r.first; i <= r.last; ++i) out.push_back(i);
   }
   return out;
 }
 
 const PictureSpec& SpecFor(std::string_view file) {
-  for (const PictureSpec& spec : Catalogue()) {
-    if (spec.file == file) return spec;
+  for (const PictureSpec& entry : Catalogue()) {
+    if (entry.file == file) return entry;
   }
   throw std::runtime_error("no such picture: " + std::string(file));
 }

@@ -20,8 +20,8 @@ struct PictureSpec {
 };
 
 const std::vector<PictureSpec>& Catalogue();
-bool IndexAllowed(const PictureSpec& spec, int index);
-std::vector<int> AllowedIndices(const PictureSpec& spec);
+bool IndexAllowed(const PictureSpec& entry, int index);
+std::vector<int> AllowedIndices(const PictureSpec& entry);
 const PictureSpec& SpecFor(std::string_view file);
 
 }  // namespace picture_tool

@@ -24,12 +24,12 @@ Canvas DrawPalettePicture() {
   return canvas;
 }
 
-Canvas Draw(const PictureSpec& spec, const std::string& source_dir) {
+Canvas Draw(const PictureSpec& entry, const std::string& source_dir) {
   const std::string lettering = source_dir + "/lettering.txt";
   const std::map<std::string_view, std::function<Canvas()>> drawers = {
       {"photo.pcx", [&] { return DrawPhoto(source_dir + "/astronaut.png"); }},
-      {"grouplogo.pcx", [&] { return DrawLogo(lettering, "kravent", spec.file); }},
-      {"titlelogo.pcx", [&] { return DrawLogo(lettering, "vexilune", spec.file); }},
+      {"grouplogo.pcx", [&] { return DrawLogo(lettering, "kravent", entry.file); }},
+      {"titlelogo.pcx", [&] { return DrawLogo(lettering, "vexilune", entry.file); }},
       {"palette.pcx", DrawPalettePicture},
       {"face1.pcx", DrawFace1},
       {"face2.pcx", DrawFace2},
@@ -37,22 +37,22 @@ Canvas Draw(const PictureSpec& spec, const std::string& source_dir) {
       {"face4.pcx", DrawFace4},
       {"pack.pcx", DrawPack},
   };
-  const auto it = drawers.find(spec.file);
-  if (it == drawers.end()) throw std::runtime_error("no drawing for " + std::string(spec.file));
+  const auto it = drawers.find(entry.file);
+  if (it == drawers.end()) throw std::runtime_error("no drawing for " + std::string(entry.file));
   return it->second();
 }
 
-void Check(const PictureSpec& spec, const Canvas& canvas) {
+void Check(const PictureSpec& entry, const Canvas& canvas) {
   const Box box = OpaqueBox(canvas);
-  if (box.left != spec.box.left || box.top != spec.box.top || box.right != spec.box.right ||
-      box.bottom != spec.box.bottom) {
-    throw std::runtime_error(std::string(spec.file) + ": visible box " + std::to_string(box.left) +
+  if (box.left != entry.box.left || box.top != entry.box.top || box.right != entry.box.right ||
+      box.bottom != entry.box.bottom) {
+    throw std::runtime_error(std::string(entry.file) + ": visible box " + std::to_string(box.left) +
                              "," + std::to_string(box.top) + ".." + std::to_string(box.right) +
                              "," + std::to_string(box.bottom));
   }
   for (uint8_t index : canvas.pixels) {
-    if (index != kTransparent && !IndexAllowed(spec, index)) {
-      throw std::runtime_error(std::string(spec.file) + ": index " + std::to_string(index));
+    if (index != kTransparent && !IndexAllowed(entry, index)) {
+      throw std::runtime_error(std::string(entry.file) + ": index " + std::to_string(index));
     }
   }
 }
@@ -76,14 +76,14 @@ int main(int argc, char** argv) {
   const std::string out_dir = argv[2];
   try {
     std::vector<SheetEntry> sheet;
-    for (const PictureSpec& spec : Catalogue()) {
-      Canvas canvas = Draw(spec, source_dir);
-      Check(spec, canvas);
+    for (const PictureSpec& entry : Catalogue()) {
+      Canvas canvas = Draw(entry, source_dir);
+      Check(entry, canvas);
       const std::vector<uint8_t> bytes = EncodePcx(canvas);
-      WriteFile(out_dir + "/" + std::string(spec.file), bytes);
-      std::printf("%-14s %6zu bytes\n", std::string(spec.file).c_str(), bytes.size());
-      sheet.push_back({std::string(spec.file), canvas});
-      if (argc > 4) WritePng(std::string(argv[4]) + "/" + std::string(spec.file) + ".png",
+      WriteFile(out_dir + "/" + std::string(entry.file), bytes);
+      std::printf("%-14s %6zu bytes\n", std::string(entry.file).c_str(), bytes.size());
+      sheet.push_back({std::string(entry.file), canvas});
+      if (argc > 4) WritePng(std::string(argv[4]) + "/" + std::string(entry.file) + ".png",
                              PictureView(canvas, 4));
     }
     if (argc > 3) WritePng(argv[3], ContactSheet(sheet, out_dir + "/vexilune.fnt"));

@@ -38,11 +38,11 @@ int NearestIndex(const std::vector<int>& indices, Colour colour) {
   return best;
 }
 
-void Render(Canvas& canvas, const PictureSpec& spec, const Shader& shader,
+void Render(Canvas& canvas, const PictureSpec& entry, const Shader& shader,
             const RenderOptions& options) {
-  const std::vector<int> indices = AllowedIndices(spec);
-  for (int y = spec.box.top; y <= spec.box.bottom; ++y) {
-    for (int x = spec.box.left; x <= spec.box.right; ++x) {
+  const std::vector<int> indices = AllowedIndices(entry);
+  for (int y = entry.box.top; y <= entry.box.bottom; ++y) {
+    for (int x = entry.box.left; x <= entry.box.right; ++x) {
       const Sample centre = shader(x + 0.5, y + 0.5);
       if (!centre.inside) continue;
       Colour sum{0, 0, 0};

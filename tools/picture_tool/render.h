@@ -33,8 +33,8 @@ struct RenderOptions {
   double dither = 0.0;    // ordered-dither strength, as a fraction of the brightness
 };
 
-// A pixel is opaque when its centre is inside; only pixels of the spec's box are drawn.
-void Render(Canvas& canvas, const PictureSpec& spec, const Shader& shader,
+// A pixel is opaque when its centre is inside; only pixels of the entry's box are drawn.
+void Render(Canvas& canvas, const PictureSpec& entry, const Shader& shader,
             const RenderOptions& options = {});
 
 int NearestIndex(const std::vector<int>& indices, Colour colour);
