@@ -147,7 +147,7 @@ void DecodeRowFast(std::span<const uint8_t> picture, Surface target, uint16_t wi
 // item's end are written again by the next item. Where nothing is written
 // next (a transparent run, the row's end) the bytes as they were before
 // the row are put back from a copy taken at its start. Measured on the
-// photograph: two thirds of the time of the loop above.
+// photograph: a little over half the time of the loop above.
 inline constexpr int kSavedRowBytes = kColumns + kLongestRun + static_cast<int>(kWordBytes);
 
 // Sprite rows open with long transparent runs and have little to store,
@@ -169,13 +169,17 @@ void DecodeRowSpilling(std::span<const uint8_t> picture, Surface target, uint16_
   while (column < width && at + kWordBytes <= size) {
     uint64_t word;
     std::memcpy(&word, bytes + at, kWordBytes);
-    const uint8_t b = bytes[at];
+    uint8_t b = bytes[at];
     if (b < kRunFlag) {
-      const unsigned count = std::min(LeadingLiterals(bytes + at), width - column);
+      const unsigned literals = LeadingLiterals(bytes + at);
+      const unsigned count = std::min(literals, width - column);
       std::memcpy(row + column, &word, kWordBytes);
       at += count;
       column += count;
-      continue;
+      // Fewer than eight literals end at a run byte: take that run now,
+      // without asking again what kind of item comes next.
+      if (count == kWordBytes || column >= width || at + 1 >= size) continue;
+      b = bytes[at];
     }
     const unsigned n = b & kRunCountMask;
     const uint8_t v = bytes[at + 1];
