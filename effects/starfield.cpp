@@ -3,7 +3,6 @@
 #include "effects/starfield.h"
 
 #include <array>
-#include <cstdlib>
 
 namespace effects {
 namespace {
@@ -55,8 +54,8 @@ constexpr std::array<uint8_t, kFarthestDepth + 1> MakeColourByDepth() {
 inline constexpr std::array<uint8_t, kFarthestDepth + 1> kColourByDepth = MakeColourByDepth();
 
 // ⌊2^32 / z⌋ + 1 for every depth: for a dividend below 2^17 in magnitude
-// and z ≤ 800 the high half of the product is the exact quotient, so the
-// 1600 divisions of a frame become multiplications.
+// and z ≤ 800 the high half of the product is the exact quotient (floored),
+// so the 1600 divisions of a frame become multiplications.
 constexpr std::array<uint64_t, kFarthestDepth + 1> MakeReciprocals() {
   std::array<uint64_t, kFarthestDepth + 1> reciprocals{};
   for (uint64_t z = 1; z <= kFarthestDepth; ++z) reciprocals[z] = (uint64_t{1} << 32) / z + 1;
@@ -72,11 +71,13 @@ int16_t ShiftedSeed(int16_t seed) {
   return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint16_t>(seed) << 10));
 }
 
-// Signed division truncating toward zero, for depths 1..800.
+// Signed division truncating toward zero, for depths 1..800. The product
+// with the rounded-up reciprocal floors a negative quotient one below the
+// truncated one (or, when z divides exactly, lands just under it), so a
+// negative dividend adds 1 back.
 int16_t DivideByDepth(int16_t dividend, int16_t z) {
-  const auto magnitude = static_cast<uint64_t>(std::abs(static_cast<int>(dividend)));
-  const auto quotient = static_cast<int>((magnitude * kReciprocals[z]) >> 32);
-  return static_cast<int16_t>(dividend < 0 ? -quotient : quotient);
+  const int64_t product = dividend * static_cast<int64_t>(kReciprocals[z]);
+  return static_cast<int16_t>((product >> 32) + (dividend < 0));
 }
 
 }  // namespace
