@@ -25,11 +25,6 @@ void Pc::SetTextMode() {
   text_.Clear();
 }
 
-void Pc::WritePalette(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
-  palette_[index] = Rgb6{static_cast<uint8_t>(red & 63), static_cast<uint8_t>(green & 63),
-                         static_cast<uint8_t>(blue & 63)};
-}
-
 void Pc::WaitVerticalRetrace() {
   SleepUntilNextRetrace();
   PumpEvents(false);

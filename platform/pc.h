@@ -73,7 +73,10 @@ class Pc {
   std::span<const uint8_t, kScreenBytes> DisplayMemory() const { return display_memory_; }
 
   // The DAC: 6-bit components; a value above 63 keeps its low six bits.
-  void WritePalette(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
+  void WritePalette(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
+    palette_[index] = Rgb6{static_cast<uint8_t>(red & 63), static_cast<uint8_t>(green & 63),
+                           static_cast<uint8_t>(blue & 63)};
+  }
   Rgb6 ReadPalette(uint8_t index) const { return palette_[index]; }
   const std::array<Rgb6, kPaletteEntries>& Palette() const { return palette_; }
 

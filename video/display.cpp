@@ -39,12 +39,6 @@ void CopySurface(Surface source, Surface destination) {
   std::copy(source.begin(), source.end(), destination.begin());
 }
 
-platform::Rgb6 ReadPaletteEntry(Display& display, uint8_t index) { return display.pc->ReadPalette(index); }
-
-void WritePaletteEntry(Display& display, uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
-  display.pc->WritePalette(index, red, green, blue);
-}
-
 void WaitVerticalRetrace(Display& display) { display.pc->WaitVerticalRetrace(); }
 
 void PresentFrame(Display& display) {

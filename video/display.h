@@ -44,8 +44,11 @@ inline void WriteSurfaceByte(Surface target, uint16_t offset, uint8_t colour) {
   if (offset < kSurfaceBytes) target[offset] = colour;
 }
 
-platform::Rgb6 ReadPaletteEntry(Display& display, uint8_t index);
-void WritePaletteEntry(Display& display, uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
+// The palette ports, one entry at a time (the fades call these 256 times a frame).
+inline platform::Rgb6 ReadPaletteEntry(Display& display, uint8_t index) { return display.pc->ReadPalette(index); }
+inline void WritePaletteEntry(Display& display, uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
+  display.pc->WritePalette(index, red, green, blue);
+}
 
 void WaitVerticalRetrace(Display& display);
 // Retrace wait, copy of the frame buffer to the screen, clear of the buffer.
