@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "music/error_messages.h"
 #include "music/module_loader.h"
 #include "music/sound_kit.h"
@@ -26,32 +27,7 @@
 
 namespace {
 
-// The loader looks in the current directory, so each input is handled in a
-// directory of the fuzzer's own and the previous one is restored after it.
-class InScratchDirectory {
- public:
-  InScratchDirectory() : previous_(open(".", O_RDONLY | O_DIRECTORY)) {
-    static const std::filesystem::path scratch = [] {
-      char pattern[] = "/tmp/vexilune-mod-fuzz-XXXXXX";
-      if (mkdtemp(pattern) == nullptr) std::abort();
-      std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(scratch, ignored);
-      });
-      return std::filesystem::path(pattern);
-    }();
-    if (previous_ < 0 || chdir(scratch.c_str()) != 0) std::abort();
-  }
-  ~InScratchDirectory() {
-    if (fchdir(previous_) != 0) std::abort();
-    close(previous_);
-  }
-  InScratchDirectory(const InScratchDirectory&) = delete;
-  InScratchDirectory& operator=(const InScratchDirectory&) = delete;
-
- private:
-  int previous_;
-};
+using fuzz_support::InScratchDirectory;
 
 void WriteBytes(const char* name, std::span<const uint8_t> bytes) {
   std::FILE* file = std::fopen(name, "wb");

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "music/sound_config.h"
 #include "music/sound_kit.h"
 #include "platform/headless_pc.h"
@@ -24,33 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The loader looks in the current directory, so the fuzzer works in its own.
-// The loader looks in the current directory, so each input is handled in a
-// directory of the fuzzer's own and the previous one is restored after it.
-class InScratchDirectory {
- public:
-  InScratchDirectory() : previous_(open(".", O_RDONLY | O_DIRECTORY)) {
-    static const std::filesystem::path scratch = [] {
-      char pattern[] = "/tmp/vexilune-cfg-fuzz-XXXXXX";
-      if (mkdtemp(pattern) == nullptr) std::abort();
-      std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(scratch, ignored);
-      });
-      return std::filesystem::path(pattern);
-    }();
-    if (previous_ < 0 || chdir(scratch.c_str()) != 0) std::abort();
-  }
-  ~InScratchDirectory() {
-    if (fchdir(previous_) != 0) std::abort();
-    close(previous_);
-  }
-  InScratchDirectory(const InScratchDirectory&) = delete;
-  InScratchDirectory& operator=(const InScratchDirectory&) = delete;
-
- private:
-  int previous_;
-};
+using fuzz_support::InScratchDirectory;
 
 void ClearDirectory() {
   for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());

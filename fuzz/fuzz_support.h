@@ -1,0 +1,40 @@
+// Shared by the fuzz targets whose code reads files from the current
+// directory: each input is handled in a scratch directory of the target's own.
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace fuzz_support {
+
+// The loader looks in the current directory, so each input is handled in a
+// directory of the fuzzer's own and the previous one is restored after it.
+class InScratchDirectory {
+ public:
+  InScratchDirectory() : previous_(open(".", O_RDONLY | O_DIRECTORY)) {
+    static const std::filesystem::path scratch = [] {
+      char pattern[] = "/tmp/vexilune-fuzz-XXXXXX";
+      if (mkdtemp(pattern) == nullptr) std::abort();
+      std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch, ignored);
+      });
+      return std::filesystem::path(pattern);
+    }();
+    if (previous_ < 0 || chdir(scratch.c_str()) != 0) std::abort();
+  }
+  ~InScratchDirectory() {
+    if (fchdir(previous_) != 0) std::abort();
+    close(previous_);
+  }
+  InScratchDirectory(const InScratchDirectory&) = delete;
+  InScratchDirectory& operator=(const InScratchDirectory&) = delete;
+
+ private:
+  int previous_;
+};
+
+}  // namespace fuzz_support
