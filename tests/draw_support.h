@@ -3,6 +3,7 @@
 // optionally a palette block).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -49,8 +50,10 @@ inline std::vector<uint8_t> Header(uint16_t width, uint16_t ymax, uint8_t manufa
 }
 
 inline std::vector<uint8_t> Picture(uint16_t width, uint16_t ymax, const std::vector<uint8_t>& items) {
-  std::vector<uint8_t> bytes = Header(width, ymax);
-  bytes.insert(bytes.end(), items.begin(), items.end());
+  const std::vector<uint8_t> header = Header(width, ymax);
+  std::vector<uint8_t> bytes(header.size() + items.size());
+  std::copy(header.begin(), header.end(), bytes.begin());
+  std::copy(items.begin(), items.end(), bytes.begin() + static_cast<std::ptrdiff_t>(header.size()));
   return bytes;
 }
 

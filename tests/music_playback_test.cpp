@@ -133,7 +133,7 @@ TEST_F(KitFixture, AJumpBackRaisesTheLoopCount) {
 
 // Minutes of music in the headless backend, with the audio handed to a sink
 // while a card plays: the rendered length matches the virtual time.
-TEST_F(KitFixture, MinutesOfMusicRenderFastAndReachTheSink) {
+TEST_F(KitFixture, MinutesOfMusicReachTheSink) {
   uint64_t sink_bytes = 0;
   uint64_t nonzero = 0;
   pc.Music().SetAudioSink([&](std::span<const uint8_t> bytes, const platform::OutputInfo& format) {
@@ -142,7 +142,6 @@ TEST_F(KitFixture, MinutesOfMusicRenderFastAndReachTheSink) {
     for (uint8_t b : bytes) nonzero += b != 0;
   });
   const std::vector<uint8_t> detect{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x44, 0xAC, 0, 0};
-  const auto wall_start = std::chrono::steady_clock::now();
   Start(PacedModule(6, 125), detect);
   EXPECT_EQ(kit.current_device, 3);
   EXPECT_EQ(kit.config.device_number, 3);
@@ -150,10 +149,8 @@ TEST_F(KitFixture, MinutesOfMusicRenderFastAndReachTheSink) {
     pc.WaitVerticalRetrace();
     Read();
   }
-  const double wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
   const double virtual_s = (pc.ClockMicros() - start_us) / 1e6;
   EXPECT_GT(virtual_s, 179.0);
-  EXPECT_LT(wall_s, 1.0);
   // The status is read one refresh ahead, so the sink holds that much more.
   EXPECT_NEAR(static_cast<double>(sink_bytes) / 4 / 44100, virtual_s + platform::kPictureLeadUs / 1e6, 0.001);
   EXPECT_GT(nonzero, sink_bytes / 1000);

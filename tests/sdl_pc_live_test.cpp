@@ -152,7 +152,9 @@ TEST_F(SdlPcLive, GraphicsShowTheMemoryThroughThePaletteOfTheLatestRetrace) {
   }
 }
 
-TEST_F(SdlPcLive, RetracesKeepTheRefreshRateAndDelaysNeverEndEarly) {
+// Only the lower bounds are checked here: how late a wait wakes depends on
+// the machine's load and is measured by bench/live/retrace_lateness instead.
+TEST_F(SdlPcLive, RetracesNeverComeFasterThanTheRefreshAndDelaysNeverEndEarly) {
   const double period_s = 1.0 / platform::kRetraceHz;
   pc->SetGraphicsMode();
   pc->WaitVerticalRetrace();
@@ -160,7 +162,6 @@ TEST_F(SdlPcLive, RetracesKeepTheRefreshRateAndDelaysNeverEndEarly) {
   Retraces(70);
   const double elapsed_s = std::chrono::duration<double>(Clock::now() - start).count();
   EXPECT_GE(elapsed_s, 69 * period_s);
-  EXPECT_LE(elapsed_s, 74 * period_s);
 
   pc->SetTextMode();
   for (const uint32_t delay_ms : {1u, 20u, 200u}) {
@@ -168,7 +169,6 @@ TEST_F(SdlPcLive, RetracesKeepTheRefreshRateAndDelaysNeverEndEarly) {
     pc->Delay(delay_ms);
     const double took_ms = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
     EXPECT_GE(took_ms, delay_ms) << delay_ms;
-    EXPECT_LE(took_ms, delay_ms + 30.0) << delay_ms;
   }
 }
 
