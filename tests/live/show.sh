@@ -1,0 +1,61 @@
+#!/bin/bash
+# The show in a real X window. "esc": Space starts it, after a few seconds the
+# stars and the group logo are on the screen, and Esc ends it with exit code 0
+# and "brak rules.". "no-module": without vexilune.mod, Space ends the program
+# with "Sound Error: File does not exist" and exit code 1.
+# usage: show.sh <vexilune> <assets directory> esc|no-module
+set -u
+exe=$1
+assets=$2
+mode=$3
+. "$(dirname "$0")/common.sh"
+make_scratch
+start_x_server
+for tool in xdotool import convert; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
+done
+[ "$mode" = no-module ] && rm -f "$scratch/show/vexilune.mod"
+
+cd "$scratch/show"
+"$exe" >"$scratch/stdout" 2>"$scratch/stderr" &
+program_pid=$!
+window=$(timeout 10 xdotool search --sync --name '^vexilune$' | head -n1)
+[ -n "$window" ] || { echo "FAIL: no window named vexilune"; cat "$scratch/stderr"; exit 1; }
+sleep 1
+xdotool mousemove --window "$window" 10 10 key space
+
+expect_end() {
+  wait_for_exit 10
+  last_line=$(tail -n1 "$scratch/stdout")
+  if [ "$program_status" != "$1" ] || [ "$last_line" != "$2" ]; then
+    echo "FAIL: exit code $program_status, last line '$last_line' (expected $1, '$2')"
+    cat "$scratch/stdout" "$scratch/stderr"
+    exit 1
+  fi
+  echo "PASS: exit code $program_status, '$last_line'"
+}
+
+if [ "$mode" = no-module ]; then
+  expect_end 1 "Sound Error: File does not exist"
+  exit 0
+fi
+
+# Position 0 shows the group logo for its first 48 rows (5.8 s); the white
+# opening flash has faded after a second. The 960×720 window holds the
+# 320×200 picture at 3 × 3.6: the logo's box (84..231, 90..109) is
+# 252..695 × 324..395 in the window.
+sleep 2.5
+import -window "$window" "$scratch/shot.png" || { echo "FAIL: no screenshot"; exit 1; }
+logo=$(convert "$scratch/shot.png" -crop 444x72+252+324 +repage -colorspace gray -threshold 30% \
+  -format '%[fx:mean]' info:)
+stars=$(convert "$scratch/shot.png" -fill black -draw 'rectangle 240,310,710,410' -colorspace gray \
+  -threshold 8% -format '%[fx:round(mean*w*h)]' info:)
+echo "logo box lit: $logo, star pixels elsewhere: $stars"
+awk -v v="$logo" 'BEGIN { exit !(v > 0.15) }' || { echo "FAIL: no logo in its box"; cp "$scratch/shot.png" /tmp/vexilune-show-fail.png; exit 1; }
+[ "$stars" -gt 200 ] || { echo "FAIL: no stars"; cp "$scratch/shot.png" /tmp/vexilune-show-fail.png; exit 1; }
+
+# The show polls the keyboard port once a frame: hold Esc as a person does.
+xdotool keydown Escape
+sleep 0.1
+xdotool keyup Escape
+expect_end 0 "brak rules."
