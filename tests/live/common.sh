@@ -54,3 +54,16 @@ wait_for_exit() {
   program_status=$?
   program_pid=
 }
+
+# Starts the program ($exe) in the scratch directory with its output kept,
+# and sets window to its window; the X tools the checks use must be there.
+start_program() {
+  for tool in xdotool import convert; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
+  done
+  cd "$scratch/show" || exit 1
+  "$exe" >"$scratch/stdout" 2>"$scratch/stderr" &
+  program_pid=$!
+  window=$(timeout 10 xdotool search --sync --name '^vexilune$' | head -n1)
+  [ -n "$window" ] || { echo "FAIL: no window named vexilune"; cat "$scratch/stderr"; exit 1; }
+}

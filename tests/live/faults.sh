@@ -11,15 +11,7 @@ ending=$4
 . "$(dirname "$0")/common.sh"
 make_scratch
 start_x_server
-for tool in xdotool import convert; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
-done
-
-cd "$scratch/show"
-"$exe" >"$scratch/stdout" 2>"$scratch/stderr" &
-program_pid=$!
-window=$(timeout 10 xdotool search --sync --name '^vexilune$' | head -n1)
-[ -n "$window" ] || { echo "FAIL: no window named vexilune"; cat "$scratch/stderr"; exit 1; }
+start_program
 
 # The text screen shows at most its 16 colours; the show's stars, logo and
 # fades show many more. Space is pressed once the title screen is complete.

@@ -11,16 +11,8 @@ mode=$3
 . "$(dirname "$0")/common.sh"
 make_scratch
 start_x_server
-for tool in xdotool import convert; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
-done
 [ "$mode" = no-module ] && rm -f "$scratch/show/vexilune.mod"
-
-cd "$scratch/show"
-"$exe" >"$scratch/stdout" 2>"$scratch/stderr" &
-program_pid=$!
-window=$(timeout 10 xdotool search --sync --name '^vexilune$' | head -n1)
-[ -n "$window" ] || { echo "FAIL: no window named vexilune"; cat "$scratch/stderr"; exit 1; }
+start_program
 sleep 1
 xdotool mousemove --window "$window" 10 10 key space
 

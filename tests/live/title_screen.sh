@@ -11,15 +11,7 @@ ending=${3:-escape}
 . "$(dirname "$0")/common.sh"
 make_scratch
 start_x_server
-for tool in xdotool import convert; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
-done
-
-cd "$scratch/show"
-"$exe" >"$scratch/stdout" 2>"$scratch/stderr" &
-program_pid=$!
-window=$(timeout 10 xdotool search --sync --name '^vexilune$' | head -n1)
-[ -n "$window" ] || { echo "FAIL: no window named vexilune"; cat "$scratch/stderr"; exit 1; }
+start_program
 
 # The letterbox of the window and its text rows, as the program lays them
 # out; fails (to be retried while the window repaints) when light grey lies
