@@ -37,11 +37,4 @@ case "$ending" in
   sigterm) kill -TERM "$program_pid" ;;
   *) echo "FAIL: unknown ending $ending"; exit 1 ;;
 esac
-wait_for_exit 10
-last_line=$(tail -n1 "$scratch/stdout")
-if [ "$program_status" != 0 ] || [ "$last_line" != "brak rules." ]; then
-  echo "FAIL: exit code $program_status, last line '$last_line'"
-  cat "$scratch/stdout" "$scratch/stderr"
-  exit 1
-fi
-echo "PASS: $ending during the show ended the program with exit code 0 and '$last_line'"
+expect_end 0 "brak rules."

@@ -16,17 +16,6 @@ start_program
 sleep 1
 xdotool mousemove --window "$window" 10 10 key space
 
-expect_end() {
-  wait_for_exit 10
-  last_line=$(tail -n1 "$scratch/stdout")
-  if [ "$program_status" != "$1" ] || [ "$last_line" != "$2" ]; then
-    echo "FAIL: exit code $program_status, last line '$last_line' (expected $1, '$2')"
-    cat "$scratch/stdout" "$scratch/stderr"
-    exit 1
-  fi
-  echo "PASS: exit code $program_status, '$last_line'"
-}
-
 if [ "$mode" = no-module ]; then
   expect_end 1 "Sound Error: File does not exist"
   exit 0
