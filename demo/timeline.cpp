@@ -7,6 +7,7 @@
 #include <array>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "demo/show_steps.h"
 #include "demo/startup.h"
@@ -17,18 +18,26 @@ namespace {
 using Condition = bool (*)(uint16_t p, uint16_t r);
 using Action = void (*)(Program& program);
 
-// One conditional draw: a procedure, or a line of text at column x, row 96.
+// One conditional draw: a procedure, a line of text at column x, row 96, or
+// a beat word whose random column range comes from n.
 struct ConditionalDraw {
   Condition holds;
   Action action;
   int16_t text_x;
   std::string_view text;
+  uint8_t word_n;
 };
 
-constexpr ConditionalDraw Do(Condition holds, Action action) { return {holds, action, 0, {}}; }
+constexpr ConditionalDraw Do(Condition holds, Action action) { return {holds, action, 0, {}, 0}; }
 constexpr ConditionalDraw Line(Condition holds, int16_t x, std::string_view text) {
-  return {holds, nullptr, x, text};
+  return {holds, nullptr, x, text, 0};
 }
+constexpr ConditionalDraw Word(Condition holds, std::string_view text, uint8_t n) {
+  return {holds, nullptr, 0, text, n};
+}
+
+// The line of the last scene, drawn in every frame.
+constexpr std::string_view kEndingLine = "kravent";
 
 // Texts are code page 437: "\x84" is ä, "\xEF" is ∩.
 // clang-format off
@@ -46,7 +55,7 @@ constexpr std::array kOpeningDraws{
   Line([](uint16_t p, uint16_t r) { return p == 7 && r < 48; },           40,  "..nimitt\x84in aito happonaama!.."),
 };
 constexpr std::array kFirstFaceDraws{
-  Do  ([](uint16_t p, uint16_t r) { return p >= 8 && r >= 4; },           [](Program& s) { DrawBeatWord(s, "oLdSkOol!", 9); }),
+  Word([](uint16_t p, uint16_t r) { return p >= 8 && r >= 4; },           "oLdSkOol!", 9),
 };
 constexpr std::array kFirstTextDraws{
   Line([](uint16_t p, uint16_t r) { return p == 10 && r < 16; },           16,  "oletteko muuten koskaan ajatelleet.."),
@@ -55,7 +64,7 @@ constexpr std::array kFirstTextDraws{
   Do  ([](uint16_t p, uint16_t r) { return p == 11 && r < 48; },           [](Program& s) { DrawPackSprite(s); }),
 };
 constexpr std::array kSecondFaceDraws{
-  Do  ([](uint16_t p, uint16_t r) { return p >= 12 && r >= 4; },          [](Program& s) { DrawBeatWord(s, "aCieED!", 7); }),
+  Word([](uint16_t p, uint16_t r) { return p >= 12 && r >= 4; },          "aCieED!", 7),
   Do  ([](uint16_t p, uint16_t)   { return p == 13; },                    [](Program& s) { BeatFlash(s); }),
 };
 constexpr std::array kSecondTextDraws{
@@ -63,7 +72,7 @@ constexpr std::array kSecondTextDraws{
   Line([](uint16_t p, uint16_t r) { return p == 15 && r < 48; },          68,  "..t\x84ysin aidot arskat.."),
 };
 constexpr std::array kThirdFaceDraws{
-  Do  ([](uint16_t p, uint16_t r) { return p >= 16 && r >= 4; },          [](Program& s) { DrawBeatWord(s, "oLdSkOol!", 9); }),
+  Word([](uint16_t p, uint16_t r) { return p >= 16 && r >= 4; },          "oLdSkOol!", 9),
 };
 constexpr std::array kThirdTextDraws{
   Line([](uint16_t p, uint16_t r) { return p == 18 && r < 16; },           52,  "viel\x84 n\x84yt\x84mme acidnaaman.."),
@@ -73,7 +82,7 @@ constexpr std::array kThirdTextDraws{
 };
 constexpr std::array kFourthFaceDraws{
   // P >= 8, not 20: always true here, kept as the show has it.
-  Do  ([](uint16_t p, uint16_t r) { return p >= 8 && r >= 4; },           [](Program& s) { DrawBeatWord(s, "aCiDHuMiS!", 10); }),
+  Word([](uint16_t p, uint16_t r) { return p >= 8 && r >= 4; },           "aCiDHuMiS!", 10),
 };
 constexpr std::array kPhotoCreditDraws{
   Line([](uint16_t p, uint16_t r) { return p == 23 && r < 3; },  132, "kravent"),
@@ -97,6 +106,8 @@ void Draws(Program& s, std::span<const ConditionalDraw> draws) {
     if (!draw.holds(P(s), R(s))) continue;
     if (draw.action != nullptr) {
       draw.action(s);
+    } else if (draw.word_n != 0) {
+      DrawBeatWord(s, draw.text, draw.word_n);
     } else {
       ShakeText(s, draw.text_x, 96, draw.text, 159);
     }
@@ -227,7 +238,7 @@ void PhotoEnding(Program& s) {
     DrawPhoto(s);
     FadeTowardTarget(s, 3);
     ReadPlayInfo(s);
-    ShakeText(s, 132, 96, "kravent", 159);
+    ShakeText(s, 132, 96, kEndingLine, 159);
     PresentFrame(s);
     if (P(s) == 24) FadeToBlackStep(s);
     if (P(s) == 24 && R(s) == 24) return;
@@ -254,6 +265,18 @@ void RunTimeline(Program& s) {
   scene(13), PhotoCredits(s);
   scene(14), PhotoEnding(s);
   Shutdown(s);
+}
+
+std::vector<std::string_view> ShowTexts() {
+  std::vector<std::string_view> texts{kEndingLine};
+  auto add = [&texts](std::span<const ConditionalDraw> draws) {
+    for (const ConditionalDraw& draw : draws) {
+      if (!draw.text.empty()) texts.push_back(draw.text);
+    }
+  };
+  add(kOpeningDraws), add(kFirstFaceDraws), add(kFirstTextDraws), add(kSecondFaceDraws), add(kSecondTextDraws);
+  add(kThirdFaceDraws), add(kThirdTextDraws), add(kFourthFaceDraws), add(kPhotoCreditDraws);
+  return texts;
 }
 
 }  // namespace demo

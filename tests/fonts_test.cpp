@@ -4,8 +4,10 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "demo/timeline.h"
 #include "platform/charset.h"
 #include "tools/font_tool/font_source.h"
 
@@ -131,16 +133,6 @@ TEST(CharSet, BlocksFillTheirPartOfTheCellAndShadesGrowDarker) {
   EXPECT_EQ(ink(0xB2), 96);
 }
 
-// What the show writes in the demo font, in code page 437 (0x84 "ä", 0xEF "∩").
-constexpr const char* kShowTexts[] = {
-    "esitt\x84\x84", "vorta\xEF" "99 demo", "..mutta eih\x84n t\x84m\x84 ole acidia!",
-    "..no mutta johan kuulostaa paremmalta", "koodi, musiikki, grafiikka:", "tarnok",
-    "..mutta t\x84st\x84h\x84n silti puuttuu jotain", "..nimitt\x84in aito happonaama!..", "oLdSkOol!",
-    "oletteko muuten koskaan ajatelleet..", "..milt\x84 happokasvo n\x84ytt\x84isi..", ":n kanssa?", "aCieED!",
-    "t\x84h\x84nkin kokonaisuuteen voisi lis\x84t\x84..", "..t\x84ysin aidot arskat..",
-    "viel\x84 n\x84yt\x84mme acidnaaman..", "..ulkoavaruudesta..", "..sek\x84 fanaattisen..",
-    "..acid-aatteen kannattajan", "aCiDHuMiS!", "kravent", "vexilune", "vorta\xEF" "99",
-};
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {
   const std::string text = ReadOrEmpty(path);
@@ -167,10 +159,12 @@ TEST_F(DemoFont, RegeneratingFromTheSourceReproducesTheCommittedFile) {
 }
 
 TEST_F(DemoFont, EveryCharacterTheShowWritesHasAGlyph) {
-  for (const char* text : kShowTexts)
-    for (const char* p = text; *p; ++p)
-      if (*p != ' ') {
-        EXPECT_FALSE(Empty(static_cast<uint8_t>(*p))) << "'" << *p << "' in " << text;
+  const std::vector<std::string_view> texts = demo::ShowTexts();
+  ASSERT_GT(texts.size(), 20u);
+  for (std::string_view text : texts)
+    for (char c : text)
+      if (c != ' ') {
+        EXPECT_FALSE(Empty(static_cast<uint8_t>(c))) << "'" << c << "' in " << text;
       }
   for (int code = 33; code <= 126; ++code) EXPECT_FALSE(Empty(static_cast<uint8_t>(code))) << code;
   EXPECT_TRUE(Empty(' '));
