@@ -137,7 +137,6 @@ class Pc {
   // is held and every key read yields Esc.
   void RequestQuit();
   bool QuitRequested() const { return quit_requested_; }
-  bool TypedKeyQueued() const { return !key_queue_.empty(); }
 
   void SetMusicHost(std::unique_ptr<MusicHost> host);
 
