@@ -73,23 +73,26 @@ class SdlMusicHost final : public MusicHost {
     if (audio_initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
+  // Opening the device is the only sure test; the device opened is kept
+  // (paused) for the output, since SDL 2.26 can corrupt its heap when a
+  // device is closed and another one opened right after.
   bool OutputAvailable() override {
-    if (device_ != 0) return true;
+    if (device_ != 0 || probe_ != 0) return true;
     if (!InitAudio()) return false;
-    SDL_AudioSpec have{};
-    const SDL_AudioDeviceID probe = OpenDevice(OutputRequest{}, have, &Silence, nullptr, SDL_AUDIO_ALLOW_ANY_CHANGE);
-    if (probe == 0) return false;
-    SDL_CloseAudioDevice(probe);
-    return true;
+    probe_request_ = OutputRequest{};
+    probe_ = OpenCallbackDevice(probe_request_, probe_spec_);
+    return probe_ != 0;
   }
 
   bool OpenOutput(const OutputRequest& request, OutputInfo& info, std::string& error) override {
-    CloseOutput();
+    if (device_ != 0) SDL_CloseAudioDevice(device_);
+    device_ = 0;
     format_ = OutputInfo{};
     format_.rate_hz = std::clamp(request.rate_hz, kMinMixingRateHz, kMaxMixingRateHz);
     format_.stereo = request.stereo;
     format_.sixteen_bit = request.sixteen_bit;
     silent_ = request.silent;
+    if (silent_) CloseProbe();
     if (!silent_ && !OpenDeviceOutput(request, error)) return false;
     info = format_;
     return true;
@@ -130,6 +133,7 @@ class SdlMusicHost final : public MusicHost {
   void CloseOutput() override {
     if (device_ != 0) SDL_CloseAudioDevice(device_);
     device_ = 0;
+    CloseProbe();
   }
 
   // From here on the player belongs to the main thread and the timer.
@@ -142,7 +146,21 @@ class SdlMusicHost final : public MusicHost {
   }
 
  private:
-  static void SDLCALL Silence(void*, Uint8* stream, int len) { std::memset(stream, 0, static_cast<size_t>(len)); }
+  void CloseProbe() {
+    if (probe_ != 0) SDL_CloseAudioDevice(probe_);
+    probe_ = 0;
+  }
+
+  // Lets the device pick its own rate, as long as the player can mix at it;
+  // otherwise SDL converts from the rate asked for.
+  SDL_AudioDeviceID OpenCallbackDevice(const OutputRequest& request, SDL_AudioSpec& have) {
+    SDL_AudioDeviceID id = OpenDevice(request, have, &Callback, this, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (id != 0 && (have.freq < static_cast<int>(kMinMixingRateHz) || have.freq > static_cast<int>(kMaxMixingRateHz))) {
+      SDL_CloseAudioDevice(id);
+      id = OpenDevice(request, have, &Callback, this, 0);
+    }
+    return id;
+  }
 
   static void SDLCALL Callback(void* user, Uint8* stream, int len) {
     auto& host = *static_cast<SdlMusicHost*>(user);
@@ -168,12 +186,15 @@ class SdlMusicHost final : public MusicHost {
       return false;
     }
     SDL_AudioSpec have{};
-    // Let the device pick its own rate, as long as the player can mix at it;
-    // otherwise SDL converts from the rate asked for.
-    device_ = OpenDevice(request, have, &Callback, this, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (device_ != 0 && (have.freq < static_cast<int>(kMinMixingRateHz) || have.freq > static_cast<int>(kMaxMixingRateHz))) {
-      SDL_CloseAudioDevice(device_);
-      device_ = OpenDevice(request, have, &Callback, this, 0);
+    const bool probe_fits = probe_ != 0 && probe_request_.rate_hz == request.rate_hz &&
+                            probe_request_.stereo == request.stereo && probe_request_.sixteen_bit == request.sixteen_bit;
+    if (probe_fits) {
+      device_ = probe_;
+      have = probe_spec_;
+      probe_ = 0;
+    } else {
+      CloseProbe();
+      device_ = OpenCallbackDevice(request, have);
     }
     if (device_ == 0) {
       error = SDL_GetError();
@@ -206,6 +227,9 @@ class SdlMusicHost final : public MusicHost {
   bool silent_ = false;
   bool audio_initialised_ = false;
   SDL_AudioDeviceID device_ = 0;
+  SDL_AudioDeviceID probe_ = 0;  // opened by OutputAvailable, waiting to be the output
+  OutputRequest probe_request_;
+  SDL_AudioSpec probe_spec_{};
   std::atomic<bool> playing_{false};
   uint64_t frames_out_ = 0;  // audio thread only, while the device runs
   DeviceClock device_clock_;
