@@ -2,6 +2,7 @@
 // driven by synthetic key presses from xdotool: typed keys, the data port
 // around a key read, Alt+Enter, the quit signal, retrace and delay timing.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <ostream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/sdl_pc.h"
 
@@ -60,7 +62,12 @@ Rgb8 WindowPixel(int x, int y) {
 struct SdlPcLive : ::testing::Test {
   void SetUp() override {
     std::string error;
-    pc = platform::OpenSdlPc(error);
+    // On a loaded machine the private X server now and then refuses a new
+    // connection for a moment right after the previous window went away.
+    for (int attempt = 0; attempt < 5 && pc == nullptr; ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      pc = platform::OpenSdlPc(error);
+    }
     ASSERT_NE(pc, nullptr) << error;
     // Let the window map and settle before keys are sent to it.
     for (int i = 0; i < 10; ++i) pc->WaitVerticalRetrace();
