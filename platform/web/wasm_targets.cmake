@@ -1,0 +1,38 @@
+# The WebAssembly build's programs, once the libraries are defined.
+
+# The window program belongs to the SDL front end; the page has its own.
+set_target_properties(vexilune PROPERTIES EXCLUDE_FROM_ALL ON)
+
+# Node reads the data files and writes its outputs in the real directory. The
+# wasm is built into the .js: this Emscripten's loader would fetch a separate
+# .wasm through node 20's fetch, which cannot read files.
+set_target_properties(vexilune-capture PROPERTIES SUFFIX ".js")
+target_link_options(vexilune-capture PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
+  -sALLOW_MEMORY_GROWTH=1 -sSINGLE_FILE=1)
+
+# The page: the program, its page and its data files in site/.
+set(site_dir "${PROJECT_BINARY_DIR}/site")
+set(web_dir "${PROJECT_SOURCE_DIR}/platform/web")
+add_executable(vexilune-web ${web_dir}/main.cpp)
+target_link_libraries(vexilune-web PRIVATE demo platform_web)
+set_target_properties(vexilune-web PROPERTIES OUTPUT_NAME vexilune SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${site_dir}"
+  LINK_DEPENDS "${web_dir}/web_library.js")
+# The intro's waits (retrace, delay, key read) return to the browser between
+# its steps: Asyncify, which works with the program's exceptions.
+target_link_options(vexilune-web PRIVATE -sASYNCIFY=1 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
+  -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency
+  --js-library "${web_dir}/web_library.js")
+set(page_files index.html page.js)
+set(data_files vexilune.mod vexilune.fnt)
+set(site_copies "")
+foreach(file IN LISTS page_files)
+  list(APPEND site_copies "${web_dir}/page/${file}")
+endforeach()
+foreach(file IN LISTS data_files)
+  list(APPEND site_copies "${PROJECT_SOURCE_DIR}/assets/${file}")
+endforeach()
+add_custom_target(web-site ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${site_dir}"
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${site_copies} "${site_dir}"
+  DEPENDS ${site_copies}
+  COMMENT "Copying the page and its data files into site/")

@@ -1,0 +1,226 @@
+// The web front end: a virtual retrace on the page's clock, waits that yield
+// to the browser (Asyncify), the page's key events fed to the keyboard, and
+// each scan-out handed to the page, which paints the latest one at every
+// display refresh.
+#include "platform/web/web_pc.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <time.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/core/charset.h"
+#include "platform/core/retrace.h"
+#include "platform/core/text_raster.h"
+#include "platform/web/web_audio.h"
+#include "platform/web/web_bridge.h"
+#include "platform/web/web_keys.h"
+
+namespace platform::web {
+namespace {
+
+// The VGA cursor toggles every 8 refreshes, a 16-frame blink.
+constexpr uint64_t kCursorBlinkFrames = 8;
+
+uint64_t PageClockNs() { return static_cast<uint64_t>(emscripten_get_now() * 1e6); }
+
+// Sleeping hands the page back to the browser until the deadline; timers
+// fire a little early or late, so the clock decides when it has passed.
+void SleepUntilNs(uint64_t deadline_ns) {
+  while (true) {
+    const uint64_t now_ns = PageClockNs();
+    if (now_ns >= deadline_ns) return;
+    emscripten_sleep(static_cast<unsigned>(std::max<uint64_t>((deadline_ns - now_ns + 999'999) / 1'000'000, 1)));
+  }
+}
+
+KeyModifiers Modifiers(const EmscriptenKeyboardEvent& event) {
+  return KeyModifiers{event.altKey != 0, event.ctrlKey != 0, event.metaKey != 0};
+}
+
+// Keys the browser keeps: its shortcuts with Ctrl or Meta, and the function
+// keys other than F11 (help, reload, developer tools).
+bool BrowserKeepsKey(const EmscriptenKeyboardEvent& event) {
+  const std::string_view code = event.code;
+  const bool function_key = code.size() >= 2 && code[0] == 'F' && code[1] >= '1' && code[1] <= '9';
+  return event.ctrlKey || event.metaKey || (function_key && code != "F11");
+}
+
+class WebPc final : public Pc {
+ public:
+  WebPc() : start_ns_(PageClockNs()) {
+    SetMusicHost(MakeWebMusicHost(*this));
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &WebPc::OnKeyDown);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &WebPc::OnKeyUp);
+    ScanOut();
+  }
+
+  ~WebPc() override {
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
+    SetMusicHost(nullptr);
+  }
+
+  uint64_t ClockMicros() const override { return (PageClockNs() - start_ns_) / 1000; }
+
+  uint32_t TimeOfDayHundredths() const override {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    const uint32_t seconds = static_cast<uint32_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
+    return seconds * 100 + static_cast<uint32_t>(now.tv_nsec / 10'000'000);
+  }
+
+ protected:
+  void PumpEvents(bool stop_after_key) override {
+    keys_.Pump(stop_after_key, [this](const KeyEventRecord& event) {
+      KeyEvent(event.scan_code, event.typed ? &*event.typed : nullptr);
+    });
+  }
+
+  // What the program wrote since the last retrace is what a VGA shows in the
+  // refresh under way, so it is handed over now, before the wait; the
+  // scan-out after the wait then finds nothing new.
+  void SleepUntilNextRetrace() override {
+    ScanOut();
+    SleepUntilNs(RetraceStartNs(NextRetraceAfter(PageClockNs())));
+  }
+
+  void SleepFor(uint32_t delay_ms) override {
+    const uint64_t end_ns = PageClockNs() + uint64_t{delay_ms} * 1'000'000ull;
+    while (true) {
+      const uint64_t retrace_ns = RetraceStartNs(NextRetraceAfter(PageClockNs()));
+      if (retrace_ns > end_ns) break;
+      SleepUntilNs(retrace_ns);
+      PumpEvents(false);
+      ScanOut();
+    }
+    SleepUntilNs(end_ns);
+    PumpEvents(false);
+  }
+
+  // Key events arrive while the program sleeps; waking at each retrace keeps
+  // the cursor blinking and a key waits at most one refresh.
+  void WaitForEvents() override {
+    if (QuitRequested() || !keys_.Empty()) return;
+    const uint64_t retrace_ns = RetraceStartNs(NextRetraceAfter(PageClockNs()));
+    SleepUntilNs(retrace_ns);
+    ScanOut();
+  }
+
+  void ScanOut() override {
+    if (Mode() == VideoMode::Graphics) {
+      ScanOutGraphics();
+    } else {
+      ScanOutText();
+    }
+  }
+
+ private:
+  uint64_t RetraceStartNs(uint64_t k) const { return start_ns_ + retrace::StartNs(k); }
+  // Retraces stand on a fixed grid from the start, so a late caller simply
+  // gets the next one: there is never a burst of catch-up retraces.
+  uint64_t NextRetraceAfter(uint64_t t_ns) const { return t_ns < start_ns_ ? 0 : retrace::NextAfter(t_ns - start_ns_); }
+
+  static EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* user) {
+    return static_cast<WebPc*>(user)->KeyDown(*event);
+  }
+  static EM_BOOL OnKeyUp(int, const EmscriptenKeyboardEvent* event, void* user) {
+    auto& pc = *static_cast<WebPc*>(user);
+    const uint8_t scan_code = ScanCodeFromKeyCode(event->code);
+    if (scan_code != 0) pc.keys_.Push(KeyEventRecord{static_cast<uint8_t>(scan_code | scan::ReleaseBit), {}});
+    return scan_code != 0 && !BrowserKeepsKey(*event);
+  }
+
+  EM_BOOL KeyDown(const EmscriptenKeyboardEvent& event) {
+    vex_user_gesture();
+    const KeyModifiers modifiers = Modifiers(event);
+    const bool full_screen_key = TogglesFullScreen(event.code, modifiers);
+    if (full_screen_key && !event.repeat) vex_toggle_full_screen();
+    const uint8_t scan_code = ScanCodeFromKeyCode(event.code);
+    if (scan_code == 0) return full_screen_key;
+    keys_.Push(KeyEventRecord{scan_code, TypedKeyFromKeyDown(event.code, event.key, modifiers)});
+    // Space would scroll the page and Backspace leave it.
+    return full_screen_key || !BrowserKeepsKey(event);
+  }
+
+  void ScanOutGraphics();
+  void ScanOutText();
+  void Present(int width, int height) { vex_present(rgba_.data(), width, height); }
+
+  uint64_t start_ns_;
+  KeyEventQueue keys_;
+  // What the page was handed last, to convert only what changed.
+  bool presented_ = false;
+  VideoMode presented_mode_ = VideoMode::Text;
+  std::array<uint8_t, kScreenBytes> presented_memory_{};
+  std::array<Rgb6, kPaletteEntries> presented_palette_{};
+  TextScreen::Cells presented_cells_{};
+  int presented_cursor_column_ = -1;
+  int presented_cursor_row_ = -1;
+  bool presented_cursor_on_ = false;
+  std::vector<uint8_t> text_pixels_ = std::vector<uint8_t>(std::size_t{kTextPixelWidth} * kTextPixelHeight);
+  std::vector<uint8_t> rgba_ = std::vector<uint8_t>(std::size_t{kTextPixelWidth} * kTextPixelHeight * 4);
+};
+
+void WebPc::ScanOutGraphics() {
+  // A still frame (a held picture, no stars) needs no new picture.
+  if (presented_ && presented_mode_ == VideoMode::Graphics && presented_palette_ == Palette() &&
+      std::equal(presented_memory_.begin(), presented_memory_.end(), DisplayMemory().begin())) {
+    return;
+  }
+  std::copy(DisplayMemory().begin(), DisplayMemory().end(), presented_memory_.begin());
+  presented_palette_ = Palette();
+  std::array<uint32_t, kPaletteEntries> colours{};
+  for (int i = 0; i < kPaletteEntries; ++i) {
+    const Rgb6 entry = presented_palette_[i];
+    // RGBA bytes in memory order, as ImageData holds them.
+    colours[i] = Expand6To8(entry.red) | Expand6To8(entry.green) << 8 | Expand6To8(entry.blue) << 16 | 0xFF000000u;
+  }
+  auto* out = reinterpret_cast<uint32_t*>(rgba_.data());
+  for (const uint8_t index : presented_memory_) *out++ = colours[index];
+  presented_ = true;
+  presented_mode_ = VideoMode::Graphics;
+  Present(kScreenWidth, kScreenHeight);
+}
+
+void WebPc::ScanOutText() {
+  const uint64_t frame = NextRetraceAfter(PageClockNs());
+  const bool cursor_on = Text().CursorVisible() && (frame / kCursorBlinkFrames) % 2 == 0;
+  const bool cells_changed = !presented_ || presented_mode_ != VideoMode::Text || presented_cells_ != Text().AllCells();
+  if (!cells_changed && presented_cursor_column_ == Text().CursorColumn() &&
+      presented_cursor_row_ == Text().CursorRow() && presented_cursor_on_ == cursor_on) {
+    return;
+  }
+  RasteriseText(Text(), CharSet8x16(), cursor_on,
+                std::span<uint8_t, kTextPixelWidth * kTextPixelHeight>(text_pixels_.data(), text_pixels_.size()));
+  auto* out = reinterpret_cast<uint32_t*>(rgba_.data());
+  for (const uint8_t colour : text_pixels_) {
+    const Rgb8& rgb = kTextColours[colour & 0x0F];
+    *out++ = rgb.red | rgb.green << 8 | rgb.blue << 16 | 0xFF000000u;
+  }
+  presented_ = true;
+  presented_mode_ = VideoMode::Text;
+  presented_cells_ = Text().AllCells();
+  presented_cursor_column_ = Text().CursorColumn();
+  presented_cursor_row_ = Text().CursorRow();
+  presented_cursor_on_ = cursor_on;
+  Present(kTextPixelWidth, kTextPixelHeight);
+  if (cells_changed) {
+    std::string lines;
+    for (const std::string& line : TextLinesUtf8()) lines += line + '\n';
+    vex_text_lines(lines.c_str());
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Pc> OpenWebPc() { return std::make_unique<WebPc>(); }
+
+}  // namespace platform::web

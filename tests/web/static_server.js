@@ -1,0 +1,40 @@
+// A static file server on 127.0.0.1 for the page's tests: plain files, no
+// special headers, as any web host serves them.
+'use strict';
+const http = require('http');
+const fs = require('fs');
+const path = require('path');
+
+const kTypes = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.wasm': 'application/wasm',
+};
+
+// Serves `root` on a free port; resolves to the server (server.url is its address).
+function serve(root) {
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    const file = path.join(root, name === '/' ? 'index.html' : path.normalize(name));
+    if (!file.startsWith(root)) {
+      response.writeHead(403).end();
+      return;
+    }
+    fs.readFile(file, (error, data) => {
+      if (error) {
+        response.writeHead(404).end();
+        return;
+      }
+      response.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream' });
+      response.end(data);
+    });
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => {
+      server.url = 'http://127.0.0.1:' + server.address().port + '/';
+      resolve(server);
+    });
+  });
+}
+
+module.exports = { serve };
