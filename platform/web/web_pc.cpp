@@ -60,7 +60,10 @@ class WebPc final : public Pc {
     ScanOut();
   }
 
+  // The page keeps showing what the screen held at the end (the goodbye
+  // line, an error), as the monitor did after a DOS program.
   ~WebPc() override {
+    ScanOut();
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
     SetMusicHost(nullptr);

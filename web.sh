@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the show for the web into build-web/site/ and serves that folder on
+# http://127.0.0.1:8080/. With --build it only builds. Everything comes from
+# Debian's archive: Emscripten, and libxmp and zlib built from their Debian
+# source packages (cached in build-web/deps/).
+set -euo pipefail
+cd "$(dirname "$0")"
+serve=1
+case "${1:-}" in
+  "") ;;
+  --build) serve=0 ;;
+  *) echo "usage: ./web.sh [--build]" >&2; exit 2 ;;
+esac
+build_dir=build-web
+scripts/install-deps.sh
+# emcc's JavaScript optimiser finds Debian's acorn only here.
+export NODE_PATH=/usr/share/nodejs
+scripts/web-deps.sh libxmp "$build_dir/deps/libxmp"
+scripts/web-deps.sh zlib "$build_dir/deps/zlib"
+emcmake cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake --build "$build_dir"
+echo "web.sh: the page is in $build_dir/site/ ($(du -sh "$build_dir/site" | cut -f1)), the node capture is $build_dir/vexilune-capture.js"
+[ "$serve" -eq 1 ] || exit 0
+echo "web.sh: serving on http://127.0.0.1:8080/ (Ctrl+C stops)"
+exec python3 -m http.server 8080 --bind 127.0.0.1 --directory "$build_dir/site"
