@@ -22,8 +22,11 @@ namespace platform::web {
 namespace {
 
 // How far the rendering runs ahead of what is heard: enough to ride out a
-// busy page for a while, and all of it in the player's tick ring.
-constexpr double kAheadSeconds = 0.25;
+// busy page for a while, and all of it in the player's tick ring. Below the
+// low mark the stream is topped up to the high one, so that it goes to the
+// output in a few large blocks a second rather than one per frame.
+constexpr double kAheadLowSeconds = 0.25;
+constexpr double kAheadHighSeconds = 0.35;
 // How long the page may take to start its audio after the key press.
 constexpr uint32_t kStartTimeoutMs = 3000;
 
@@ -98,20 +101,19 @@ class WebMusicHost final : public MusicHost {
     if (player_.Started()) StartClock(timer_, clock_.ClockMicros(), heard);
   }
 
-  // Renders until the output holds kAheadSeconds beyond what is heard. The
-  // page calls this whenever the output reports, so the music keeps coming
-  // while the program waits.
+  // Tops the stream up when it holds less than the low mark beyond what is
+  // heard. The page calls this whenever the output reports, so the music
+  // keeps coming while the program waits.
   void Pump() {
     if (!output_open_ || !playing_) return;
-    const uint64_t target = HeardFrame() + static_cast<uint64_t>(kAheadSeconds * format_.rate_hz);
-    const uint32_t bytes_per_frame = format_.BytesPerFrame();
-    while (frames_out_ < target) {
-      const auto frames = static_cast<uint32_t>(std::min<uint64_t>(target - frames_out_, format_.buffer_frames));
-      block_.resize(std::size_t{frames} * bytes_per_frame);
-      player_.Render(block_.data(), frames);
-      WriteBlock(frames);
-      frames_out_ += frames;
-    }
+    const uint64_t heard = HeardFrame();
+    if (frames_out_ >= heard + static_cast<uint64_t>(kAheadLowSeconds * format_.rate_hz)) return;
+    const uint64_t target = heard + static_cast<uint64_t>(kAheadHighSeconds * format_.rate_hz);
+    const auto frames = static_cast<uint32_t>(target - frames_out_);
+    block_.resize(std::size_t{frames} * format_.BytesPerFrame());
+    player_.Render(block_.data(), frames);
+    WriteBlock(frames);
+    frames_out_ += frames;
   }
 
  private:

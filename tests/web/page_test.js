@@ -62,6 +62,33 @@ function canvasPicture() {
   return { width: canvas.width, height: canvas.height, corner: at(0, 0), band, outside, colours: colours.size };
 }
 
+// A SOUND.CFG cut short in the browser's storage: the sound kit's error line.
+async function soundErrorOnTheTextScreen(browser, server) {
+  const page = await (await browser.createBrowserContext()).newPage();
+  await page.evaluateOnNewDocument(() => localStorage.setItem('vexilune/SOUND.CFG', '0300'));
+  await page.goto(server.url);
+  check(await waitFor(page, screenHas, 'hit space to continue'), 'a stored SOUND.CFG skips the setup');
+  await press(page, ['Space']);
+  check(await waitFor(page, () => window.vexilune.ended() !== null), 'a broken SOUND.CFG ends the program');
+  const [text, status] = await page.evaluate(() => [window.vexilune.screenText().trim(), window.vexilune.ended().status]);
+  check(/^Sound Error: [^\n]+$/.test(text) && status === 1, 'its one Sound Error line is on the text screen: ' + JSON.stringify(text));
+}
+
+// A data file the server does not deliver: the page says so instead of
+// showing a blank canvas.
+async function missingFileInPlainWords(browser, server) {
+  const page = await (await browser.createBrowserContext()).newPage();
+  await page.setRequestInterception(true);
+  page.on('request', (request) => (request.url().endsWith('/vexilune.mod') ? request.abort() : request.continue()));
+  await page.goto(server.url);
+  const message = await waitFor(page, () => {
+    const element = document.getElementById('message');
+    return !element.hidden && element.textContent.includes('vexilune.mod') ? element.textContent : null;
+  });
+  const canvasHidden = await page.evaluate(() => document.getElementById('screen').hidden);
+  check(message !== null && canvasHidden, 'a missing vexilune.mod is reported in words: ' + JSON.stringify(message));
+}
+
 async function main() {
   const server = await serve(path.resolve(siteDir));
   // The sandbox needs user namespaces, which a root process does not get.
@@ -117,6 +144,9 @@ async function main() {
     await page.reload();
     check(await waitFor(page, screenHas, 'hit space to continue'), 'after a reload the title screen comes without the setup');
     check(!(await page.evaluate(screenHas, 'Select Sound Card')), 'no setup after the reload');
+
+    await soundErrorOnTheTextScreen(browser, server);
+    await missingFileInPlainWords(browser, server);
   } finally {
     await browser.close();
     server.close();

@@ -60,9 +60,9 @@
   };
 
   // --- Screen ----------------------------------------------------------------
-  const context2d = canvas.getContext('2d', { alpha: false });
+  const context2d = canvas.getContext('2d', { alpha: false, willReadFrequently: true });
   let image = null;
-  let imageDirty = false;
+  let paintPending = false;
 
   function present(pixels, width, height) {
     if (canvas.width !== width || canvas.height !== height || image === null) {
@@ -71,7 +71,10 @@
       image = context2d.createImageData(width, height);
     }
     image.data.set(pixels);
-    imageDirty = true;
+    if (!paintPending) {
+      paintPending = true;
+      window.requestAnimationFrame(paint);
+    }
     if (canvas.hidden) {
       canvas.hidden = false;
       $('message').hidden = true;
@@ -79,13 +82,11 @@
     }
   }
 
-  // The most recent scan-out, at every display refresh.
+  // The most recent scan-out, at the display refresh after it; a still
+  // picture asks for no refreshes at all.
   function paint() {
-    if (imageDirty) {
-      context2d.putImageData(image, 0, 0);
-      imageDirty = false;
-    }
-    window.requestAnimationFrame(paint);
+    paintPending = false;
+    context2d.putImageData(image, 0, 0);
   }
 
   // The largest whole multiple of 320×240 device pixels that fits, else the
@@ -176,10 +177,11 @@
       process(inputs, outputs) {
         const out = outputs[0];
         this.queue.pull(out[0], out[1]);
-        // About every 23 ms: where the stream stands, which also asks the
-        // program for more.
+        // About every 93 ms: where the stream stands, which also asks the
+        // program for more should it be busy or asleep (it tops the stream
+        // up itself at every frame it shows).
         this.quanta += 1;
-        if (this.quanta % 8 === 0) {
+        if (this.quanta % 32 === 0) {
           this.port.postMessage({
             frame: this.queue.played,
             at: currentTime + out[0].length / sampleRate,
@@ -405,6 +407,5 @@
   };
 
   fit();
-  window.requestAnimationFrame(paint);
   start();
 })();

@@ -1,0 +1,148 @@
+// The web build's figures: the whole show under node against the native
+// capture (same machine, same run, turn about), the gzip size of what the
+// page downloads, and the page's CPU share in headless Chromium while the
+// show plays.
+//   node web_bench.js NATIVE_CAPTURE NODE_CAPTURE_JS SITE_DIR ASSETS_DIR PUPPETEER_DIR
+'use strict';
+const { spawnSync } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const zlib = require('zlib');
+const { serve } = require('../../tests/web/static_server.js');
+
+const [nativeCapture, nodeCapture, siteDir, assetsDir, puppeteerDir] = process.argv.slice(2).map((p) => path.resolve(p));
+const puppeteer = require(path.join(puppeteerDir, 'node_modules', 'puppeteer-core'));
+const kRuns = 5;
+const kCpuWindowS = 10;
+// The audio output device at 44100 Hz, stereo, 16 bits.
+const kSoundConfig = Buffer.from('0300ffffffffffffffff44ac0a00', 'hex');
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+function showDirectory() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vexilune-bench-'));
+  for (const name of ['vexilune.mod', 'vexilune.fnt']) fs.copyFileSync(path.join(assetsDir, name), path.join(dir, name));
+  fs.writeFileSync(path.join(dir, 'SOUND.CFG'), kSoundConfig);
+  return dir;
+}
+
+function timeRun(command, args, cwd) {
+  const start = process.hrtime.bigint();
+  const result = spawnSync(command, args, { cwd, stdio: 'ignore' });
+  if (result.status !== 0) throw new Error(command + ' failed');
+  return Number(process.hrtime.bigint() - start) / 1e9;
+}
+
+function showTimes() {
+  const dir = showDirectory();
+  const args = ['--seed', '1234', '--no-video'];
+  const native = [];
+  const web = [];
+  timeRun(nativeCapture, args, dir);
+  timeRun('node', [nodeCapture, ...args], dir);
+  for (let i = 0; i < kRuns; ++i) {
+    native.push(timeRun(nativeCapture, args, dir));
+    web.push(timeRun('node', [nodeCapture, ...args], dir));
+  }
+  fs.rmSync(dir, { recursive: true });
+  const ratios = native.map((n, i) => web[i] / n);
+  console.log(`whole show, native capture: median ${median(native).toFixed(3)} s of ${kRuns} runs`);
+  console.log(`whole show, node capture:   median ${median(web).toFixed(3)} s (node ${process.version})`);
+  console.log(`node / native, run by run: median ${median(ratios).toFixed(2)}, range ${Math.min(...ratios).toFixed(2)}–${Math.max(...ratios).toFixed(2)}`);
+}
+
+function sizes() {
+  let total = 0;
+  let raw = 0;
+  for (const name of fs.readdirSync(siteDir).sort()) {
+    const bytes = fs.readFileSync(path.join(siteDir, name));
+    const gzipped = zlib.gzipSync(bytes, { level: 9 }).length;
+    total += gzipped;
+    raw += bytes.length;
+    console.log(`  ${name.padEnd(16)} ${String(bytes.length).padStart(8)} bytes, ${String(gzipped).padStart(7)} gzip -9`);
+  }
+  console.log(`site: ${raw} bytes, ${total} bytes gzip -9 (${(total / 1024).toFixed(1)} KiB)`);
+}
+
+// CPU seconds (user + system) of a process and of each of its descendants.
+function processTree(rootPid) {
+  const tick = 100; // USER_HZ on Linux
+  const all = fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d));
+  const parents = new Map();
+  const info = new Map();
+  for (const pid of all) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parents.set(pid, fields[1]);
+      const cmdline = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+      const type = (cmdline.match(/--type=([a-z-]+)/) || [null, 'browser'])[1];
+      const service = (cmdline.match(/--utility-sub-type=([a-zA-Z.]+)/) || [null, ''])[1];
+      info.set(pid, { cpu: (Number(fields[11]) + Number(fields[12])) / tick, type: service ? `${type} ${service}` : type });
+    } catch (error) {
+      // The process ended meanwhile.
+    }
+  }
+  const tree = new Map();
+  const visit = (pid) => {
+    if (!info.has(pid)) return;
+    tree.set(pid, info.get(pid));
+    for (const [child, parent] of parents) if (parent === pid) visit(child);
+  };
+  visit(String(rootPid));
+  return tree;
+}
+
+async function cpuShare() {
+  const server = await serve(siteDir);
+  const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
+  const browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1000, height: 800 });
+    await page.evaluateOnNewDocument((hex) => localStorage.setItem('vexilune/SOUND.CFG', hex), kSoundConfig.toString('hex'));
+    await page.goto(server.url);
+    await page.waitForFunction(() => window.vexilune && window.vexilune.screenText().includes('hit space'), { timeout: 20000 });
+    await page.keyboard.press('Space', { delay: 30 });
+    await sleep(3000);
+    const pid = browser.process().pid;
+    const before = processTree(pid);
+    const playedBefore = await page.evaluate(() => window.vexilune.framesPlayed());
+    const start = process.hrtime.bigint();
+    await sleep(kCpuWindowS * 1000);
+    const wall = Number(process.hrtime.bigint() - start) / 1e9;
+    const after = processTree(pid);
+    const played = (await page.evaluate(() => window.vexilune.framesPlayed())) - playedBefore;
+    const byType = new Map();
+    for (const [p, now] of after) {
+      const then = before.get(p);
+      const used = now.cpu - (then ? then.cpu : 0);
+      byType.set(now.type, (byType.get(now.type) || 0) + used);
+    }
+    let total = 0;
+    for (const [type, used] of [...byType].sort()) {
+      total += used;
+      console.log(`  ${type.padEnd(28)} ${((100 * used) / wall).toFixed(1)} % of one core`);
+    }
+    console.log(`Chromium while the show plays (${wall.toFixed(1)} s, ${played} audio frames played): ${((100 * total) / wall).toFixed(1)} % of one core in all`);
+  } finally {
+    await browser.close();
+    server.close();
+  }
+}
+
+async function main() {
+  console.log(`== machine: ${os.cpus().length} CPUs, ${os.cpus()[0].model}, load ${os.loadavg()[0].toFixed(1)}`);
+  console.log('== the whole show headless');
+  showTimes();
+  console.log('== what the page downloads');
+  sizes();
+  console.log('== the page in headless Chromium, CPU by process type');
+  await cpuShare();
+}
+
+main().catch((error) => {
+  console.error(error.stack || String(error));
+  process.exit(1);
+});
