@@ -3,7 +3,7 @@
 set(VEXILUNE_WEB_DEPS "${PROJECT_BINARY_DIR}/deps" CACHE PATH "libxmp and zlib built for WebAssembly")
 
 # The program ends by a thrown exception; Emscripten's default would abort.
-add_compile_options(-fexceptions)
+add_compile_options(-fexceptions -mbulk-memory)
 add_link_options(-fexceptions)
 
 add_library(PkgConfig::XMP STATIC IMPORTED)

@@ -3,9 +3,9 @@
 # per-frame log and the WAV of the whole show must be byte-identical.
 #   capture_matches.sh NATIVE_CAPTURE NODE_CAPTURE_JS ASSETS_DIR
 set -euo pipefail
-native="$1"
-web="$2"
-assets="$3"
+native="$(realpath "$1")"
+web="$(realpath "$2")"
+assets="$(realpath "$3")"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 cp "$assets/vexilune.mod" "$assets/vexilune.fnt" "$scratch/"
