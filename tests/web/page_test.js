@@ -62,6 +62,22 @@ function canvasPicture() {
   return { width: canvas.width, height: canvas.height, corner: at(0, 0), band, outside, colours: colours.size };
 }
 
+// A browser without AudioWorklet (a page served over plain http from another
+// host has none): the music goes through a ScriptProcessor.
+async function scriptProcessorWithoutWorklets(browser, server) {
+  const page = await (await browser.createBrowserContext()).newPage();
+  await page.evaluateOnNewDocument(() => {
+    localStorage.setItem('vexilune/SOUND.CFG', '0300ffffffffffffffff44ac0a00');
+    Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet', { get: () => undefined });
+  });
+  await page.goto(server.url);
+  await waitFor(page, screenHas, 'hit space to continue');
+  await press(page, ['Space']);
+  const playing = await waitFor(page, () => window.vexilune.framesPlayed() > 22050, null, 5000);
+  const kind = await page.evaluate(() => window.vexilune.audioKind());
+  check(playing && kind === 'ScriptProcessor', 'without worklets the music plays through a ScriptProcessor: ' + kind);
+}
+
 // A SOUND.CFG cut short in the browser's storage: the sound kit's error line.
 async function soundErrorOnTheTextScreen(browser, server) {
   const page = await (await browser.createBrowserContext()).newPage();
@@ -145,6 +161,7 @@ async function main() {
     check(await waitFor(page, screenHas, 'hit space to continue'), 'after a reload the title screen comes without the setup');
     check(!(await page.evaluate(screenHas, 'Select Sound Card')), 'no setup after the reload');
 
+    await scriptProcessorWithoutWorklets(browser, server);
     await soundErrorOnTheTextScreen(browser, server);
     await missingFileInPlainWords(browser, server);
   } finally {
