@@ -161,6 +161,18 @@ async function main() {
     check(await waitFor(page, screenHas, 'hit space to continue'), 'after a reload the title screen comes without the setup');
     check(!(await page.evaluate(screenHas, 'Select Sound Card')), 'no setup after the reload');
 
+    const fullScreen = () => (document.fullscreenElement ? document.fullscreenElement.id : 'none');
+    await page.click('#full-screen');
+    const byButton = await waitFor(page, () => document.fullscreenElement !== null);
+    await press(page, ['F11']);
+    const byF11 = await waitFor(page, () => document.fullscreenElement === null);
+    await page.keyboard.down('Alt');
+    await press(page, ['Enter']);
+    await page.keyboard.up('Alt');
+    const byAltEnter = await waitFor(page, () => document.fullscreenElement !== null);
+    check(byButton && byF11 && byAltEnter && (await page.evaluate(fullScreen)) === 'stage',
+      'the button, F11 and Alt+Enter switch full screen');
+
     await scriptProcessorWithoutWorklets(browser, server);
     await soundErrorOnTheTextScreen(browser, server);
     await missingFileInPlainWords(browser, server);
