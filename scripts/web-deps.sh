@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds a C library for WebAssembly from Debian's own source package and
-# caches it: scripts/web-deps.sh PACKAGE PREFIX. PACKAGE is libxmp or zlib
-# (what the show and the capture link); the static library and its headers
-# land in PREFIX/lib and PREFIX/include. A rebuild happens only when the
+# caches it: scripts/web-deps.sh PACKAGE PREFIX. PACKAGE is libxmp, zlib or
+# libdeflate (what the show and the capture may link); the static library
+# and its headers land in PREFIX/lib and PREFIX/include. A rebuild happens only when the
 # source version or the compiler changes.
 set -euo pipefail
 package="$1"
@@ -78,6 +78,11 @@ case "$package" in
     emmake make -j"$jobs" libz.a > "$work/make.log" 2>&1
     cp libz.a "$prefix/lib/"
     cp zlib.h zconf.h "$prefix/include/"
+    ;;
+  libdeflate)
+    emmake make -j"$jobs" libdeflate.a CC=emcc AR=emar CFLAGS="-O2" > "$work/make.log" 2>&1
+    cp libdeflate.a "$prefix/lib/"
+    cp libdeflate.h "$prefix/include/"
     ;;
   *)
     echo "web-deps: no recipe for $package" >&2
