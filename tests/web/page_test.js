@@ -90,19 +90,38 @@ async function soundErrorOnTheTextScreen(browser, server) {
   check(/^Sound Error: [^\n]+$/.test(text) && status === 1, 'its one Sound Error line is on the text screen: ' + JSON.stringify(text));
 }
 
-// A data file the server does not deliver: the page says so instead of
-// showing a blank canvas.
-async function missingFileInPlainWords(browser, server) {
-  const page = await (await browser.createBrowserContext()).newPage();
-  await page.setRequestInterception(true);
-  page.on('request', (request) => (request.url().endsWith('/vexilune.mod') ? request.abort() : request.continue()));
-  await page.goto(server.url);
-  const message = await waitFor(page, () => {
+// Where the page cannot work it says so in words instead of showing a blank
+// canvas; refused storage only means the setup comes again.
+async function failuresInPlainWords(browser, server) {
+  const messageShown = () => {
     const element = document.getElementById('message');
-    return !element.hidden && element.textContent.includes('vexilune.mod') ? element.textContent : null;
+    const shown = !element.hidden && document.getElementById('screen').hidden;
+    return shown && !element.textContent.startsWith('Loading') ? element.textContent : null;
+  };
+  const cases = [
+    { name: 'no WebAssembly', setup: () => delete window.WebAssembly, says: 'cannot run WebAssembly' },
+    { name: 'a missing vexilune.mod', block: '/vexilune.mod', says: 'could not load vexilune.mod' },
+    { name: 'a missing vexilune.wasm', block: '/vexilune.wasm', says: 'could not load vexilune.wasm' },
+  ];
+  for (const c of cases) {
+    const page = await (await browser.createBrowserContext()).newPage();
+    if (c.setup) await page.evaluateOnNewDocument(c.setup);
+    if (c.block) {
+      await page.setRequestInterception(true);
+      page.on('request', (request) => (request.url().endsWith(c.block) ? request.abort() : request.continue()));
+    }
+    await page.goto(server.url);
+    const message = await waitFor(page, messageShown);
+    check(message !== null && message.includes(c.says), `${c.name} is reported in words: ${JSON.stringify(message)}`);
+  }
+  const page = await (await browser.createBrowserContext()).newPage();
+  await page.evaluateOnNewDocument(() => {
+    Object.defineProperty(window, 'localStorage', { get: () => { throw new DOMException('refused', 'SecurityError'); } });
   });
-  const canvasHidden = await page.evaluate(() => document.getElementById('screen').hidden);
-  check(message !== null && canvasHidden, 'a missing vexilune.mod is reported in words: ' + JSON.stringify(message));
+  await page.goto(server.url);
+  const setup = await waitFor(page, screenHas, 'Select Sound Card');
+  const note = await page.evaluate(() => document.getElementById('note').textContent);
+  check(setup && note.includes('runs again'), 'refused storage: the setup runs, and the page says it will come again: ' + JSON.stringify(note));
 }
 
 async function main() {
@@ -175,7 +194,7 @@ async function main() {
 
     await scriptProcessorWithoutWorklets(browser, server);
     await soundErrorOnTheTextScreen(browser, server);
-    await missingFileInPlainWords(browser, server);
+    await failuresInPlainWords(browser, server);
   } finally {
     await browser.close();
     server.close();

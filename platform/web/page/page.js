@@ -369,6 +369,18 @@
     const Module = {
       page: { present, textLines: (text) => ($('screen-text').textContent = text), toggleFullScreen, audio, programEnded },
       preRun: [() => installFiles(Module, config)],
+      // The page fetches the wasm itself: the loader would wait for ever on a
+      // request that fails, and a host may serve .wasm under any type.
+      instantiateWasm: (imports, receive) => {
+        const run = (bytes) =>
+          WebAssembly.instantiate(bytes, imports).then(
+            (result) => receive(result.instance),
+            (error) => showMessage('The show cannot start: this browser could not run vexilune.wasm (' + error.message + ').'));
+        loadFile('vexilune.wasm').then(run, (error) => {
+          showMessage('The show cannot start: the page could not load ' + error.message + '.');
+        });
+        return {};
+      },
       print: (line) => console.log(line),
       printErr: (line) => console.warn(line),
       onAbort: (what) => {
