@@ -47,7 +47,7 @@ void DrawGroupLogo(Program& s, int16_t x, int16_t y) { video::DrawGroupLogo(s.di
 void DrawTitleLogo(Program& s, int16_t x, int16_t y) { video::DrawTitleLogo(s.display, s.pictures, x, y); }
 void DrawPackSprite(Program& s) { video::DrawPackSprite(s.display, s.pictures); }
 void DrawPhoto(Program& s) { video::DrawPhoto(s.display, s.pictures); }
-void DrawPhotoWithPalette(Program& s) { video::DrawPhotoWithPalette(s.display, s.pictures, s.palette_effects); }
+void DrawPhotoWithPalette(Program& s) { video::DrawPhotoWithPalette(s.display, s.pictures, s.palette_effects.target_palette); }
 
 void ShakeText(Program& s, int16_t x, int16_t y, std::string_view text, uint8_t colour) {
   text::ShakeText(s.shaker, s.text, video::FrameBuffer(s.display), x, y, text, colour);
