@@ -90,6 +90,9 @@ void FreeModule(SoundKitState& state, ModuleHandle module);
 void SoundClose(SoundKitState& state);
 // SoundClose's steps; yields 0 or the code of a step that failed.
 uint16_t CloseSoundKit(SoundKitState& state);
+// A device's detection of its port, IRQ and DMA. None of the cards can be
+// probed on this machine, so what it finds are its factory settings.
+void DetectDevicePorts(SoundKitState& state, int index);
 // Tries the devices in table order; the first present becomes current and
 // its index goes to DeviceNumber. Yields 0 or the kit's error code.
 uint16_t DetectSoundDevice(SoundKitState& state);
