@@ -46,12 +46,7 @@ void SoundKitStartup(SoundKitState& state, platform::Pc& pc) {
   }
 }
 
-void SoundSetDefaults(SoundKitState& state) {
-  state.config = SoundConfig{};
-  state.use_virtual_dma = true;
-}
-
-void SetUseVirtualDma(SoundKitState& state, bool on) { state.use_virtual_dma = on; }
+void SoundSetDefaults(SoundKitState& state) { state.config = SoundConfig{}; }
 
 void DetectDevicePorts(SoundKitState& state, int index) {
   const SoundDevice& device = kSoundDevices[index];
@@ -124,18 +119,12 @@ void FreeModule(SoundKitState& state, ModuleHandle) {
   state.module.reset();
 }
 
-uint16_t CloseSoundKit(SoundKitState& state) {
-  if (state.pc == nullptr) return kErrorOk;
+void SoundClose(SoundKitState& state) {
+  if (state.pc == nullptr) return;
   StopModule(state, state.module.get());
   FreeModule(state, state.module.get());
   if (state.output_open) state.pc->Music().CloseOutput();
   state.output_open = false;
-  return kErrorOk;
-}
-
-void SoundClose(SoundKitState& state) {
-  const uint16_t code = CloseSoundKit(state);
-  if (code != kErrorOk) SoundErrorExit(state, code);
 }
 
 int GetPlayInfo(SoundKitState& state, const PlayInfo*& info) {
