@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/runtime.h"
+#include "platform/core/runtime.h"
 
 namespace fuzz_support {
 
