@@ -17,7 +17,9 @@ scripts/install-deps.sh
 export NODE_PATH=/usr/share/nodejs
 scripts/web-deps.sh libxmp "$build_dir/deps/libxmp"
 scripts/web-deps.sh zlib "$build_dir/deps/zlib"
-emcmake cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
+# VEXILUNE_WERROR=ON (as the tests pass it on from a build that has it)
+# makes a compiler warning an error here too.
+emcmake cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXILUNE_WERROR="${VEXILUNE_WERROR:-OFF}" > /dev/null
 cmake --build "$build_dir"
 echo "web.sh: the page is in $build_dir/site/ ($(du -sh "$build_dir/site" | cut -f1)), the node capture is $build_dir/vexilune-capture.js"
 [ "$serve" -eq 1 ] || exit 0
