@@ -49,7 +49,8 @@ if [ -z "$version" ]; then
   version="$(source_version)"
 fi
 [ -n "$version" ] || { echo "web-deps: apt knows no source package $package" >&2; exit 1; }
-stamp="$package $version $(emcc --version | head -1)"
+# A new source version, compiler or recipe (this script) builds again.
+stamp="$package $version $(emcc --version | head -1) $(md5sum < "$0" | cut -c1-12)"
 if [ -f "$prefix/.built" ] && [ "$(cat "$prefix/.built")" = "$stamp" ]; then
   exit 0
 fi
@@ -72,6 +73,8 @@ case "$package" in
     emmake make -j"$jobs" > "$work/make.log" 2>&1
     cp lib/libxmp.a "$prefix/lib/"
     cp include/xmp.h "$prefix/include/"
+    # Its function names, for the page's link (Asyncify leaves them alone).
+    emnm lib/libxmp.a | awk '$2 == "T" || $2 == "t" { print $3 }' | sort -u > "$prefix/functions.txt"
     ;;
   zlib)
     CFLAGS="-O2" emconfigure ./configure --static > "$work/configure.log" 2>&1

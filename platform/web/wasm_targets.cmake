@@ -19,6 +19,10 @@ set_target_properties(vexilune-web PROPERTIES OUTPUT_NAME vexilune SUFFIX ".js" 
   LINK_DEPENDS "${web_dir}/web_library.js")
 # The intro's waits (retrace, delay, key read) return to the browser between
 # its steps: Asyncify, which works with the program's exceptions.
+# libxmp never calls back into the program, so none of its functions is on
+# the stack while the program waits: they need no instrumentation, which
+# would otherwise be a seventh of the wasm.
+target_link_options(vexilune-web PRIVATE "-sASYNCIFY_REMOVE=@${VEXILUNE_WEB_DEPS}/libxmp/functions.txt")
 target_link_options(vexilune-web PRIVATE -sASYNCIFY=1 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
   -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency
   --js-library "${web_dir}/web_library.js")
