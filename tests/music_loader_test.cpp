@@ -1,8 +1,14 @@
 // Loading vexilune.mod: the channel signature, the length its header
-// promises, and the error line each bad file ends the program with.
+// promises, the error line each bad file ends the program with, and files
+// that are no module at all (devices, FIFOs, huge files).
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "mod_builder.h"
 #include "music/module_loader.h"
@@ -115,6 +121,75 @@ TEST_F(LoadFixture, BadModulesEndWithTheirSoundErrorLineAndStatusOne) {
   // The whole file is fine: the cuts above are what fails.
   test_support::WriteFile(scratch.path() / "vexilune.mod", whole);
   EXPECT_FALSE(CatchKitExit(pc, [&] { music::LoadModule(kit, "vexilune.mod", music::Player::ModPlayer); }).exited);
+}
+
+// A link to a device, a FIFO without a writer: files that cannot be opened
+// for reading, found out before a byte is read (a FIFO would block).
+TEST_F(LoadFixture, AFileThatIsNotARegularFileCannotBeOpened) {
+  struct Case {
+    const char* name;
+    void (*plant)();
+  };
+  const Case cases[] = {
+      {"link to /dev/zero", [] { std::filesystem::create_symlink("/dev/zero", "vexilune.mod"); }},
+      {"FIFO", [] { mkfifo("vexilune.mod", 0600); }},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(scratch.path() / "vexilune.mod");
+    c.plant();
+    music::SoundKitState local;
+    StartKit(local);
+    const auto exit = CatchKitExit(pc, [&] { music::LoadModule(local, "vexilune.mod", music::Player::ModPlayer); });
+    EXPECT_TRUE(exit.exited) << c.name;
+    EXPECT_EQ(exit.last_line, "Sound Error: File does not exist") << c.name;
+  }
+}
+
+// A module at the start of a much longer file: the header tells where the
+// module ends, and nothing after that is read.
+TEST_F(LoadFixture, NothingPastTheModulesExtentIsRead) {
+  const std::vector<uint8_t> whole = ModBuilder{}.Build();
+  test_support::WriteFile(scratch.path() / "vexilune.mod", whole);
+  std::filesystem::resize_file(scratch.path() / "vexilune.mod", 64u << 20);
+  ASSERT_FALSE(CatchKitExit(pc, [&] { music::LoadModule(kit, "vexilune.mod", music::Player::ModPlayer); }).exited);
+  EXPECT_EQ(kit.module->bytes, whole);
+}
+
+// Leaves `headroom_bytes` of address space to this process.
+bool LimitAddressSpace(size_t headroom_bytes) {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0;
+  statm >> pages;
+  const rlim_t limit = pages * static_cast<size_t>(sysconf(_SC_PAGESIZE)) + headroom_bytes;
+  const rlimit address_space{limit, limit};
+  return setrlimit(RLIMIT_AS, &address_space) == 0;
+}
+
+// The largest module a header can describe (256 patterns of 32 channels,
+// 31 samples of 128 KB, about 6 MB) with too little memory left for it:
+// the kit's "Out of conventional memory", not an abort.
+TEST_F(LoadFixture, NoMemoryForTheModuleIsTheKitsOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's shadow memory does not fit under an address-space limit";
+#else
+  ModBuilder mod;
+  mod.signature = "32CH";
+  mod.channels = 32;
+  mod.orders = {255};
+  std::vector<uint8_t> bytes = mod.Build();
+  bytes.resize(1084);
+  for (int i = 0; i < 31; ++i) bytes[20 + 30 * i + 22] = bytes[20 + 30 * i + 23] = 0xFF;
+  test_support::WriteFile(scratch.path() / "vexilune.mod", bytes);
+  std::filesystem::resize_file(scratch.path() / "vexilune.mod", 1084 + 256 * 8192 + 31 * 131070);
+  EXPECT_EXIT(
+      {
+        if (!LimitAddressSpace(3u << 20)) std::_Exit(99);
+        const auto exit = CatchKitExit(pc, [&] { music::LoadModule(kit, "vexilune.mod", music::Player::ModPlayer); });
+        std::fprintf(stderr, "[%s]", exit.last_line.c_str());
+        std::_Exit(exit.code);
+      },
+      ::testing::ExitedWithCode(1), "\\[Sound Error: Out of conventional memory\\]");
+#endif
 }
 
 }  // namespace
