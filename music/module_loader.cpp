@@ -16,7 +16,7 @@
 #include "music/kit_files.h"
 #include "music/sound_config.h"
 #include "music/sound_kit.h"
-#include "platform/music_host.h"
+#include "platform/core/music_host.h"
 
 namespace music {
 namespace {

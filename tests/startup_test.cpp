@@ -6,7 +6,8 @@
 
 #include "demo/program.h"
 #include "demo/startup.h"
-#include "platform/headless_pc.h"
+#include "platform/core/headless_pc.h"
+#include "platform/player/headless_music.h"
 #include "test_support.h"
 
 namespace {
@@ -51,7 +52,7 @@ struct StartupFixture : ::testing::Test {
 };
 
 TEST_F(StartupFixture, TitleScreenTextsPlacesAndWaits) {
-  platform::HeadlessPc pc;
+  platform::HeadlessPc pc{platform::MakeHeadlessMusicHost};
   demo::Program program(pc);
   demo::ShowTitleScreen(program);
   EXPECT_EQ(pc.ClockMicros(), 520'000u);
@@ -63,7 +64,7 @@ TEST_F(StartupFixture, TitleScreenTextsPlacesAndWaits) {
 }
 
 TEST_F(StartupFixture, TitleScreenDotsAppearAfterTheirWaits) {
-  platform::HeadlessPc pc;
+  platform::HeadlessPc pc{platform::MakeHeadlessMusicHost};
   struct Seen {
     uint64_t at_us;
     std::string row5, row6;
@@ -88,7 +89,7 @@ TEST_F(StartupFixture, TitleScreenDotsAppearAfterTheirWaits) {
 }
 
 TEST_F(StartupFixture, EscAtTheTitleScreenEndsWithoutReleasing) {
-  platform::HeadlessPc pc;
+  platform::HeadlessPc pc{platform::MakeHeadlessMusicHost};
   pc.ScheduleKeyStroke(700'000, kEsc);
   const RunResult run = RunWith(pc);
   EXPECT_EQ(run.status, 0);
@@ -97,7 +98,7 @@ TEST_F(StartupFixture, EscAtTheTitleScreenEndsWithoutReleasing) {
 }
 
 TEST_F(StartupFixture, EscReleasedDuringTheTitleScreenDoesNotEndTheKeyWait) {
-  platform::HeadlessPc pc;
+  platform::HeadlessPc pc{platform::MakeHeadlessMusicHost};
   pc.ScheduleKeyStroke(100'000, kEsc, 50'000);
   pc.ScheduleKeyStroke(800'000, kSpace);
   pc.ScheduleKeyStroke(1'500'000, kEsc);
@@ -109,7 +110,7 @@ TEST_F(StartupFixture, EscReleasedDuringTheTitleScreenDoesNotEndTheKeyWait) {
 }
 
 TEST_F(StartupFixture, SpaceTypedEarlyWithEscStillHeldEndsInsteadOfStarting) {
-  platform::HeadlessPc pc;
+  platform::HeadlessPc pc{platform::MakeHeadlessMusicHost};
   pc.ScheduleKeyStroke(50'000, kSpace);
   pc.ScheduleKeyEvent(400'000, platform::scan::Esc, kEsc);  // held, never released
   const RunResult run = RunWith(pc);
@@ -119,7 +120,7 @@ TEST_F(StartupFixture, SpaceTypedEarlyWithEscStillHeldEndsInsteadOfStarting) {
 }
 
 TEST_F(StartupFixture, KeysTypedDuringTheTitleScreenAreReadAfterItInOrder) {
-  platform::HeadlessPc pc;
+  platform::HeadlessPc pc{platform::MakeHeadlessMusicHost};
   pc.ScheduleKeyStroke(10'000, TypedKey{'a', 0x1E});
   pc.ScheduleKeyStroke(100'000, kSpace);
   pc.ScheduleKeyStroke(200'000, TypedKey{'b', 0x30});
@@ -141,7 +142,7 @@ TEST_F(StartupFixture, KeysTypedDuringTheTitleScreenAreReadAfterItInOrder) {
 }
 
 TEST_F(StartupFixture, TheWindowClosedAtTheTitleScreenEndsLikeEsc) {
-  platform::HeadlessPc pc;
+  platform::HeadlessPc pc{platform::MakeHeadlessMusicHost};
   pc.SetScanOutObserver([](platform::HeadlessPc& p, uint64_t frame) {
     if (frame == 10) p.InjectQuit();
   });
@@ -151,7 +152,7 @@ TEST_F(StartupFixture, TheWindowClosedAtTheTitleScreenEndsLikeEsc) {
 }
 
 TEST_F(StartupFixture, KeyEventsAfterTheWindowClosedDoNotReleaseEsc) {
-  platform::HeadlessPc pc;
+  platform::HeadlessPc pc{platform::MakeHeadlessMusicHost};
   pc.SetScanOutObserver([](platform::HeadlessPc& p, uint64_t frame) {
     if (frame == 10) p.InjectQuit();
   });
@@ -162,7 +163,7 @@ TEST_F(StartupFixture, KeyEventsAfterTheWindowClosedDoNotReleaseEsc) {
 }
 
 TEST_F(StartupFixture, FrameBufferHeapExhaustionIsRuntimeError203) {
-  platform::HeadlessPc pc;
+  platform::HeadlessPc pc{platform::MakeHeadlessMusicHost};
   pc.ScheduleKeyStroke(600'000, kSpace);
   demo::Program program(pc);
   program.heap.capacity_bytes = 10'000;
