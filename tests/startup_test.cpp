@@ -177,7 +177,7 @@ TEST_F(StartupFixture, FrameBufferHeapExhaustionIsRuntimeError203) {
 TEST_F(StartupFixture, AllocationFailureOutsideTheKitIsRuntimeError203) {
   for (const uint64_t failing_frame : {uint64_t{5}, uint64_t{400}}) {
     SCOPED_TRACE(failing_frame);
-    platform::HeadlessPc pc;
+    platform::HeadlessPc pc{platform::MakeHeadlessMusicHost};
     pc.ScheduleKeyStroke(600'000, kSpace);
     pc.SetScanOutObserver([failing_frame](platform::HeadlessPc&, uint64_t frame) {
       if (frame == failing_frame) throw std::bad_alloc();
