@@ -17,6 +17,7 @@
 #include "platform/core/music_host.h"
 #include "platform/core/retrace.h"
 #include "platform/core/text_raster.h"
+#include "platform/sdl/library_messages.h"
 #include "platform/sdl/scaler.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_scancodes.h"
@@ -322,6 +323,7 @@ std::unique_ptr<Pc> OpenSdlPc(std::string& error) {
   // The window surface is painted by our own scaler; a GL texture path costs
   // far more CPU under a software X server.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SilenceLibraryMessages();
   if (!InitVideo(error)) return nullptr;
   SDL_Window* window = SDL_CreateWindow("vexilune", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         kDefaultWindowWidth, kDefaultWindowHeight, SDL_WINDOW_RESIZABLE);

@@ -68,14 +68,20 @@ start_program() {
   [ -n "$window" ] || { echo "FAIL: no window named vexilune"; cat "$scratch/stderr"; exit 1; }
 }
 
-# Waits for the program's end and fails unless its exit code is $1 and its
-# last line on standard output is $2.
+# Waits for the program's end and fails unless its exit code is $1, its
+# last line on standard output is $2 and it wrote nothing on standard error.
 expect_end() {
   wait_for_exit 10
   last_line=$(tail -n1 "$scratch/stdout")
   if [ "$program_status" != "$1" ] || [ "$last_line" != "$2" ]; then
     echo "FAIL: exit code $program_status, last line '$last_line' (expected $1, '$2')"
     cat "$scratch/stdout" "$scratch/stderr"
+    exit 1
+  fi
+  # The terminal gets the program's own lines only, no library's messages.
+  if [ -s "$scratch/stderr" ]; then
+    echo "FAIL: lines on standard error:"
+    cat "$scratch/stderr"
     exit 1
   fi
   echo "PASS: exit code $program_status, '$last_line'"
