@@ -3,6 +3,7 @@
 #include "platform/sdl/sdl_pc.h"
 
 #include <SDL.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <time.h>
 
@@ -10,6 +11,7 @@
 #include <array>
 #include <bitset>
 #include <cerrno>
+#include <csignal>
 #include <string_view>
 #include <vector>
 
@@ -42,6 +44,22 @@ void SleepUntilNs(uint64_t deadline_ns) {
   at.tv_nsec = static_cast<long>(deadline_ns % 1'000'000'000ull);
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
   }
+}
+
+// SDL turns SIGINT and SIGTERM into a quit event; a closed terminal's
+// SIGHUP is taken the same way, at the next pump. As with those, a SIGHUP
+// that was ignored when the program started (nohup) stays ignored.
+volatile std::sig_atomic_t hang_up_seen = 0;
+
+void OnHangUp(int) { hang_up_seen = 1; }
+
+void TakeHangUpAsQuit() {
+  struct sigaction action {};
+  if (sigaction(SIGHUP, nullptr, &action) != 0 || action.sa_handler != SIG_DFL) return;
+  action.sa_handler = OnHangUp;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  sigaction(SIGHUP, &action, nullptr);
 }
 
 class SdlPc final : public Pc {
@@ -77,6 +95,7 @@ class SdlPc final : public Pc {
   // the keyboard port: the release waits for the next pump, so every press
   // is seen for at least one frame.
   void PumpEvents(bool stop_after_key) override {
+    if (hang_up_seen != 0) RequestQuit();
     std::bitset<SDL_NUM_SCANCODES> pressed_in_this_pump;
     SDL_PumpEvents();
     SDL_Event event;
@@ -325,6 +344,7 @@ std::unique_ptr<Pc> OpenSdlPc(std::string& error) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SilenceLibraryMessages();
   if (!InitVideo(error)) return nullptr;
+  TakeHangUpAsQuit();
   SDL_Window* window = SDL_CreateWindow("vexilune", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         kDefaultWindowWidth, kDefaultWindowHeight, SDL_WINDOW_RESIZABLE);
   if (window == nullptr) {
