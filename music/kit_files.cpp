@@ -65,8 +65,11 @@ int CreateTemporary(const std::string& target, const TemporaryNamer& namer, std:
       if (errno == EEXIST || errno == ELOOP) continue;
       return -1;
     }
+    // Where the file system has no locks this goes on unlocked; another
+    // save cannot lock there either, and so removes nothing.
+    flock(fd, LOCK_EX);
     struct stat info {};
-    if (flock(fd, LOCK_EX) == 0 && fstat(fd, &info) == 0 && info.st_nlink > 0) return fd;
+    if (fstat(fd, &info) == 0 && info.st_nlink > 0) return fd;
     close(fd);
   }
   return -1;
