@@ -11,7 +11,6 @@
 #include <array>
 #include <bitset>
 #include <cerrno>
-#include <csignal>
 #include <string_view>
 #include <vector>
 
@@ -50,7 +49,7 @@ void SleepUntilNs(uint64_t deadline_ns) {
 // SDL turns SIGINT and SIGTERM into a quit event; a closed terminal's
 // SIGHUP is taken the same way, at the next pump. As with those, a SIGHUP
 // that was ignored when the program started (nohup) stays ignored.
-volatile std::sig_atomic_t hang_up_seen = 0;
+volatile sig_atomic_t hang_up_seen = 0;
 
 void OnHangUp(int) { hang_up_seen = 1; }
 
