@@ -1,4 +1,4 @@
-// Host file access for the kit. A save holds an exclusive lock on its
+// A save holds an exclusive lock on its
 // temporary file from creation to rename; a temporary nobody holds locked
 // belongs to a save that died, and the next save removes it unread.
 #include "music/kit_files.h"
@@ -94,29 +94,6 @@ void SyncDirectory(const std::string& directory) {
 }
 
 }  // namespace
-
-int OpenRegularForReading(const std::string& name) {
-  const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-long ReadUpTo(int fd, uint8_t* into, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t got = read(fd, into + done, size - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return -1;
-    if (got == 0) break;
-    done += static_cast<size_t>(got);
-  }
-  return static_cast<long>(done);
-}
 
 std::string RandomTemporaryName(const std::string& target, int) {
   uint8_t random[kRandomLetters] = {};

@@ -1,5 +1,4 @@
-// The sound kit's file access on the host: opening a data file for reading
-// without ever blocking, and replacing a file safely by a new one.
+// Replacing a file safely by a new one, as the sound kit saves SOUND.CFG.
 #pragma once
 
 #include <cstdint>
@@ -7,14 +6,6 @@
 #include <string>
 
 namespace music {
-
-// A descriptor open for reading on `name` when it is a regular file, else -1:
-// a FIFO, a device or a directory counts as a file that cannot be opened.
-// Opening never blocks (a FIFO without a writer would).
-int OpenRegularForReading(const std::string& name);
-
-// Reads up to `size` bytes, fewer only at the end of the file; -1 on error.
-long ReadUpTo(int fd, uint8_t* into, size_t size);
 
 // The name of the temporary file beside `target` for attempt 0, 1, ...
 using TemporaryNamer = std::function<std::string(const std::string& target, int attempt)>;

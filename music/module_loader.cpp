@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "music/error_messages.h"
-#include "music/kit_files.h"
 #include "music/sound_config.h"
 #include "music/sound_kit.h"
+#include "platform/core/file_input.h"
 #include "platform/core/music_host.h"
 
 namespace music {
@@ -50,7 +50,7 @@ void SpellSignatureForPlayer(std::vector<uint8_t>& bytes, int channels) {
 uint16_t ReadModuleBytes(int fd, Module& module) {
   const auto read_into = [fd, &module](size_t from, size_t to) {
     module.bytes.resize(to);
-    const long got = ReadUpTo(fd, module.bytes.data() + from, to - from);
+    const long got = platform::ReadUpTo(fd, module.bytes.data() + from, to - from);
     if (got >= 0) module.bytes.resize(from + static_cast<size_t>(got));
     return got >= 0;
   };
@@ -113,7 +113,7 @@ uint16_t CheckModuleBytes(std::span<const uint8_t> bytes, uint16_t& channel_coun
 ModuleHandle LoadModule(SoundKitState& state, std::string_view file_name, Player) {
   const std::optional<std::string> found = FindNameIgnoringCase(file_name);
   if (!found) SoundErrorExit(state, kErrorFileNotFound);
-  const int fd = OpenRegularForReading(*found);
+  const int fd = platform::OpenRegularForReading(*found);
   if (fd < 0) SoundErrorExit(state, kErrorFileNotFound);
   std::unique_ptr<Module> module;
   std::vector<uint8_t> for_player;

@@ -14,6 +14,7 @@
 
 #include "music/error_messages.h"
 #include "music/kit_files.h"
+#include "platform/core/file_input.h"
 
 namespace music {
 namespace {
@@ -42,7 +43,7 @@ bool WriteConfigKeepingTail(int fd, const std::array<uint8_t, kSoundConfigBytes>
   if (lseek(old_fd, kSoundConfigBytes, SEEK_SET) < 0) return false;
   uint8_t block[4096];
   while (true) {
-    const long got = ReadUpTo(old_fd, block, sizeof block);
+    const long got = platform::ReadUpTo(old_fd, block, sizeof block);
     if (got < 0) return false;
     if (got == 0) return true;
     if (!WriteAll(fd, block, static_cast<size_t>(got))) return false;
@@ -98,10 +99,10 @@ std::optional<std::string> FindNameIgnoringCase(std::string_view name) {
 void LoadSoundConfig(SoundKitState& state, std::string_view file_name) {
   const std::optional<std::string> found = FindNameIgnoringCase(file_name);
   if (!found) SoundErrorExit(state, kErrorFileNotFound);
-  const int fd = OpenRegularForReading(*found);
+  const int fd = platform::OpenRegularForReading(*found);
   if (fd < 0) SoundErrorExit(state, kErrorFileNotFound);
   std::array<uint8_t, kSoundConfigBytes> bytes{};
-  const long got = ReadUpTo(fd, bytes.data(), bytes.size());
+  const long got = platform::ReadUpTo(fd, bytes.data(), bytes.size());
   const bool close_error = close(fd) != 0;
   if (got < 0 || close_error) SoundErrorExit(state, kErrorInvalidFileHandle);
   if (got < kSoundConfigBytes) SoundErrorExit(state, kErrorEndOfFile);
@@ -114,7 +115,7 @@ void SaveSoundConfig(SoundKitState& state, std::string_view file_name) {
   // An existing file is written from its start and keeps what follows.
   int old_fd = -1;
   if (found) {
-    old_fd = OpenRegularForReading(target);
+    old_fd = platform::OpenRegularForReading(target);
     if (old_fd < 0 || access(target.c_str(), W_OK) != 0) {
       if (old_fd >= 0) close(old_fd);
       SoundErrorExit(state, kErrorUnableToWrite);
