@@ -23,8 +23,9 @@ make_scratch() {
   # A session directory without a Wayland socket: no Wayland here.
   export XDG_RUNTIME_DIR="$scratch/run"
   unset WAYLAND_DISPLAY SDL_VIDEODRIVER
-  # For sanitizer builds: leaks inside system libraries are not ours.
-  export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  # For sanitizer builds: leaks inside system libraries are not ours, and
+  # the list of suppressions used is no line of the program's.
+  export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
   printf '\x04\x00\x01\x00\xff\xff\xff\xff\xff\xff\x44\xac\x00\x00' >"$scratch/show/SOUND.CFG"
   for name in vexilune.mod vexilune.fnt; do
     [ -e "$assets/$name" ] && cp "$assets/$name" "$scratch/show/"
