@@ -131,13 +131,9 @@ ModuleHandle LoadModule(SoundKitState& state, std::string_view file_name, Player
   if (close(fd) != 0 && code == kErrorOk) code = kErrorInvalidFileHandle;
   if (code != kErrorOk) SoundErrorExit(state, code);
   std::string reason;
-  bool loaded = false;
-  try {
-    loaded = state.pc->Music().LoadModule(for_player, reason);
-  } catch (const std::bad_alloc&) {
-    SoundErrorExit(state, kErrorOutOfMemory);
+  if (!WithKitMemory(state, [&] { return state.pc->Music().LoadModule(for_player, reason); })) {
+    SoundErrorExit(state, kErrorInvalidModule);
   }
-  if (!loaded) SoundErrorExit(state, kErrorInvalidModule);
   state.module_loaded = true;
   state.module = std::move(module);
   return state.module.get();

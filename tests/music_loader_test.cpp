@@ -9,11 +9,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <new>
 
 #include "mod_builder.h"
 #include "music/module_loader.h"
 #include "music/sound_kit.h"
 #include "platform/core/headless_pc.h"
+#include "platform/core/music_host.h"
 #include "platform/player/headless_music.h"
 #include "sound_test_support.h"
 #include "test_support.h"
@@ -191,6 +194,60 @@ TEST_F(LoadFixture, NoMemoryForTheModuleIsTheKitsOutOfMemory) {
       },
       ::testing::ExitedWithCode(1), "\\[Sound Error: Out of conventional memory\\]");
 #endif
+}
+
+enum class HostStep { OpenOutput, LoadModule, Play };
+
+// The headless music host, running out of memory at one of its steps.
+class HostOutOfMemoryAt final : public platform::MusicHost {
+ public:
+  HostOutOfMemoryAt(HostStep step, const platform::Pc& clock)
+      : step_(step), real_(platform::MakeHeadlessMusicHost(clock)) {}
+  bool OutputAvailable() override { return real_->OutputAvailable(); }
+  bool OpenOutput(const platform::OutputRequest& request, platform::OutputInfo& info, std::string& error) override {
+    RunOutAt(HostStep::OpenOutput);
+    return real_->OpenOutput(request, info, error);
+  }
+  bool LoadModule(std::span<const uint8_t> bytes, std::string& error) override {
+    RunOutAt(HostStep::LoadModule);
+    return real_->LoadModule(bytes, error);
+  }
+  bool Play(uint16_t position) override {
+    RunOutAt(HostStep::Play);
+    return real_->Play(position);
+  }
+  platform::PlayStatus Status() override { return real_->Status(); }
+  void Stop() override { real_->Stop(); }
+  void ReleaseModule() override { real_->ReleaseModule(); }
+  void CloseOutput() override { real_->CloseOutput(); }
+
+ private:
+  void RunOutAt(HostStep step) const {
+    if (step == step_) throw std::bad_alloc();
+  }
+  HostStep step_;
+  std::unique_ptr<platform::MusicHost> real_;
+};
+
+// Memory running out in the music host while the kit starts the output,
+// loads the module or starts it is the kit's failure too.
+TEST_F(LoadFixture, TheMusicHostRunningOutOfMemoryIsTheKitsOutOfMemory) {
+  test_support::WriteFile(scratch.path() / "vexilune.mod", ModBuilder{}.Build());
+  for (const HostStep step : {HostStep::OpenOutput, HostStep::LoadModule, HostStep::Play}) {
+    SCOPED_TRACE(static_cast<int>(step));
+    platform::HeadlessPc local_pc{
+        [step](const platform::Pc& clock) { return std::make_unique<HostOutOfMemoryAt>(step, clock); }};
+    music::SoundKitState local;
+    music::SoundKitStartup(local, local_pc);
+    const auto exit = CatchKitExit(local_pc, [&] {
+      music::LoadSoundConfig(local, "sound.cfg");
+      music::SoundInit(local);
+      music::PlayModule(local, music::LoadModule(local, "vexilune.mod", music::Player::ModPlayer), 0);
+    });
+    EXPECT_TRUE(exit.exited);
+    EXPECT_EQ(exit.code, 1);
+    EXPECT_EQ(exit.last_line, "Sound Error: Out of conventional memory");
+  }
 }
 
 }  // namespace
