@@ -159,6 +159,12 @@ TEST_F(LoadFixture, NothingPastTheModulesExtentIsRead) {
   EXPECT_EQ(kit.module->bytes, whole);
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizerShadowMemory = true;
+#else
+constexpr bool kSanitizerShadowMemory = false;
+#endif
+
 // Leaves `headroom_bytes` of address space to this process.
 bool LimitAddressSpace(size_t headroom_bytes) {
   std::ifstream statm("/proc/self/statm");
@@ -173,9 +179,7 @@ bool LimitAddressSpace(size_t headroom_bytes) {
 // 31 samples of 128 KB, about 6 MB) with too little memory left for it:
 // the kit's "Out of conventional memory", not an abort.
 TEST_F(LoadFixture, NoMemoryForTheModuleIsTheKitsOutOfMemory) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "a sanitizer's shadow memory does not fit under an address-space limit";
-#else
+  if (kSanitizerShadowMemory) GTEST_SKIP() << "a sanitizer's shadow memory does not fit under an address-space limit";
   ModBuilder mod;
   mod.signature = "32CH";
   mod.channels = 32;
@@ -193,7 +197,6 @@ TEST_F(LoadFixture, NoMemoryForTheModuleIsTheKitsOutOfMemory) {
         std::_Exit(exit.code);
       },
       ::testing::ExitedWithCode(1), "\\[Sound Error: Out of conventional memory\\]");
-#endif
 }
 
 enum class HostStep { OpenOutput, LoadModule, Play };
