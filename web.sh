@@ -12,7 +12,7 @@ case "${1:-}" in
   *) echo "usage: ./web.sh [--build]" >&2; exit 2 ;;
 esac
 build_dir=build-web
-scripts/install-deps.sh
+scripts/install-deps.sh web
 # emcc's JavaScript optimiser finds Debian's acorn only here.
 export NODE_PATH=/usr/share/nodejs
 scripts/web-deps.sh libxmp "$build_dir/deps/libxmp"
