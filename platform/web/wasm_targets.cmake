@@ -7,6 +7,7 @@ set_target_properties(vexilune PROPERTIES EXCLUDE_FROM_ALL ON)
 # wasm is built into the .js: this Emscripten's loader would fetch a separate
 # .wasm through node 20's fetch, which cannot read files.
 set_target_properties(vexilune-capture PROPERTIES SUFFIX ".js")
+target_link_libraries(vexilune-capture PRIVATE platform_web_libc)
 target_link_options(vexilune-capture PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
   -sALLOW_MEMORY_GROWTH=1 -sSINGLE_FILE=1)
 
@@ -23,6 +24,7 @@ set_target_properties(vexilune-web PROPERTIES OUTPUT_NAME vexilune SUFFIX ".js" 
 # the stack while the program waits: they need no instrumentation, which
 # would otherwise be a seventh of the wasm.
 target_link_options(vexilune-web PRIVATE "-sASYNCIFY_REMOVE=@${VEXILUNE_WEB_DEPS}/libxmp/functions.txt")
+set_target_properties(vexilune-web PROPERTIES RULE_LAUNCH_LINK "${web_dir}/link_quietly.sh")
 target_link_options(vexilune-web PRIVATE -sASYNCIFY=1 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
   -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency
   --js-library "${web_dir}/web_library.js")
