@@ -3,6 +3,8 @@
 
 #include <zlib.h>
 
+#include "capture/crc32.h"
+
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -39,32 +41,83 @@ void PngChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uin
   const std::size_t start = out.size();
   out.insert(out.end(), type, type + 4);
   out.insert(out.end(), data.begin(), data.end());
-  const uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start));
-  PutBe32(out, static_cast<uint32_t>(crc));
+  PutBe32(out, Crc32(0, std::span<const uint8_t>(out).subspan(start)));
 }
 
-}  // namespace
-
-bool WriteWav(const std::string& path, const AudioTrack& audio, std::string& error) {
-  const uint32_t data_bytes = static_cast<uint32_t>(audio.bytes.size());
+std::vector<uint8_t> WavHeader(const AudioTrack& format, uint32_t data_bytes) {
   std::vector<uint8_t> head;
   head.insert(head.end(), {'R', 'I', 'F', 'F'});
   PutLe(head, 36 + data_bytes, 4);
   head.insert(head.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
   PutLe(head, 16, 4);
   PutLe(head, 1, 2);  // PCM
-  PutLe(head, audio.channels, 2);
-  PutLe(head, audio.rate_hz, 4);
-  PutLe(head, audio.rate_hz * audio.BytesPerFrame(), 4);
-  PutLe(head, audio.BytesPerFrame(), 2);
-  PutLe(head, audio.bits, 2);
+  PutLe(head, format.channels, 2);
+  PutLe(head, format.rate_hz, 4);
+  PutLe(head, format.rate_hz * format.BytesPerFrame(), 4);
+  PutLe(head, format.BytesPerFrame(), 2);
+  PutLe(head, format.bits, 2);
   head.insert(head.end(), {'d', 'a', 't', 'a'});
   PutLe(head, data_bytes, 4);
-  if (audio.bits == 16) return WriteAll(path, head, audio.bytes.data(), audio.bytes.size(), error);
-  // 8-bit WAV samples are unsigned.
-  std::vector<uint8_t> unsigned_samples(audio.bytes);
-  for (uint8_t& sample : unsigned_samples) sample ^= 0x80;
-  return WriteAll(path, head, unsigned_samples.data(), unsigned_samples.size(), error);
+  return head;
+}
+
+}  // namespace
+
+WavFile::~WavFile() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool WavFile::Open(const std::string& path, std::string& error) {
+  path_ = path;
+  file_ = std::fopen(path.c_str(), "wb");
+  if (file_ == nullptr) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  // Room for the header.
+  const std::vector<uint8_t> header = WavHeader(AudioTrack{}, 0);
+  Append(header, 16);
+  data_bytes_ = 0;
+  return true;
+}
+
+void WavFile::Append(std::span<const uint8_t> samples, uint16_t bits) {
+  if (file_ == nullptr || failed_ || samples.empty()) return;
+  const uint8_t* bytes = samples.data();
+  if (bits == 8) {
+    // 8-bit WAV samples are unsigned.
+    unsigned_samples_.assign(samples.begin(), samples.end());
+    for (uint8_t& sample : unsigned_samples_) sample ^= 0x80;
+    bytes = unsigned_samples_.data();
+  }
+  if (std::fwrite(bytes, 1, samples.size(), file_) != samples.size()) {
+    failed_ = true;
+    error_number_ = errno;
+  }
+  data_bytes_ += samples.size();
+}
+
+bool WavFile::Close(const AudioTrack& format, std::string& error) {
+  if (file_ == nullptr) return false;
+  const std::vector<uint8_t> header = WavHeader(format, static_cast<uint32_t>(data_bytes_));
+  if (!failed_ && (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(header.data(), 1, header.size(), file_) != header.size())) {
+    failed_ = true;
+    error_number_ = errno;
+  }
+  if (std::fclose(file_) != 0 && !failed_) {
+    failed_ = true;
+    error_number_ = errno;
+  }
+  file_ = nullptr;
+  if (failed_) error = "cannot write " + path_ + ": " + std::strerror(error_number_);
+  return !failed_;
+}
+
+bool WriteWav(const std::string& path, const AudioTrack& audio, std::string& error) {
+  WavFile wav;
+  if (!wav.Open(path, error)) return false;
+  wav.Append(audio.bytes, audio.bits);
+  return wav.Close(audio, error);
 }
 
 bool WritePng(const std::string& path, const platform::RgbImage& image, std::string& error) {
