@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libxmp-dev libgtest-dev libbenchmark-dev
-          clang libclang-rt-14-dev xvfb xdotool x11-apps imagemagick ffmpeg zlib1g-dev
+          clang libclang-rt-14-dev xvfb xdotool x11-apps imagemagick ffmpeg zlib1g-dev libdeflate-dev
           libpng-dev libimagequant-dev)
 missing=()
 for p in "${packages[@]}"; do
