@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <memory>
@@ -130,15 +131,29 @@ TEST(ChangedBands, PaintingTheBandsOverThePreviousPictureEqualsAFullPaint) {
     for (uint8_t& p : picture) p = static_cast<uint8_t>(random());
     std::vector<uint32_t> window(static_cast<std::size_t>(width) * height);
     platform::ScaleIndexed(picture, map, colours, 0, platform::WindowPixels{window.data(), width});
+    std::vector<uint32_t> previous = window;
     for (int step = 0; step < 30; ++step) {
       std::vector<uint8_t> next = picture;
       for (int n = static_cast<int>(random() % 40); n > 0; --n) next[random() % 64000] = static_cast<uint8_t>(random());
-      for (const SourceBand& band : platform::ChangedBands(picture, next, 320)) {
-        platform::ScaleIndexedBand(next, map, colours, band, platform::WindowPixels{window.data(), width});
-      }
+      const std::vector<SourceBand> expected_bands = platform::ChangedBands(picture, next, 320);
+      std::vector<uint8_t> shown = picture;
+      EXPECT_EQ(platform::PaintChanges(shown, next, map, colours, platform::WindowPixels{window.data(), width}),
+                expected_bands);
+      ASSERT_TRUE(shown == next);
       std::vector<uint32_t> full(window.size());
       platform::ScaleIndexed(next, map, colours, 0, platform::WindowPixels{full.data(), width});
       ASSERT_TRUE(window == full) << width << "x" << height << " step " << step;
+      // Every changed window pixel lies in the bands' rectangles.
+      for (std::size_t i = 0; i < window.size(); ++i) {
+        if (window[i] == previous[i]) continue;
+        const int x = static_cast<int>(i) % width, y = static_cast<int>(i) / width;
+        const bool inside = std::any_of(expected_bands.begin(), expected_bands.end(), [&](const SourceBand& band) {
+          const platform::PixelRect r = platform::BandWindowRect(map, band);
+          return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+        });
+        ASSERT_TRUE(inside) << width << "x" << height << " step " << step << " pixel " << x << "," << y;
+      }
+      previous = window;
       picture = next;
     }
   }

@@ -30,9 +30,18 @@ inline constexpr int kJoinedGapRows = 8;
 // top to bottom; empty when nothing changed.
 std::vector<SourceBand> ChangedBands(std::span<const uint8_t> before, std::span<const uint8_t> after, int width);
 
-// Paints the window pixels that show `band` as ScaleIndexed would paint
-// them, and yields that window rectangle (empty when no window pixel shows it).
-PixelRect ScaleIndexedBand(std::span<const uint8_t> source, const ScaleMap& map,
-                           const std::array<uint32_t, 256>& colours, const SourceBand& band, WindowPixels window);
+// Changed pixels closer than this on a row are painted as one span.
+inline constexpr int kJoinedGapColumns = 8;
+
+// Over a window that shows `shown`, paints the spans where `next` differs
+// from it as ScaleIndexed would paint them (the stars of a frame change a
+// few pixels on most rows), brings `shown` up to `next`, and yields the
+// bands that changed, as ChangedBands would.
+std::vector<SourceBand> PaintChanges(std::span<uint8_t> shown, std::span<const uint8_t> next, const ScaleMap& map,
+                                     const std::array<uint32_t, 256>& colours, WindowPixels window);
+
+// The window rectangle that shows a band, for the display server to copy;
+// empty when no window pixel shows it.
+PixelRect BandWindowRect(const ScaleMap& map, const SourceBand& band);
 
 }  // namespace platform

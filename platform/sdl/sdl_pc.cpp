@@ -136,7 +136,7 @@ class SdlPc final : public Pc {
   void ScanOutText(SDL_Surface* surface);
   bool TextPictureUnchanged(bool cursor_on) const;
   void Paint(SDL_Surface* surface, std::span<const uint8_t> source, const std::array<uint32_t, 256>& colours);
-  void PaintBands(SDL_Surface* surface, const std::vector<SourceBand>& bands);
+  bool PaintChangedBands(SDL_Surface* surface);
 
   SDL_Window* window_;
   uint64_t start_ns_;
@@ -251,23 +251,27 @@ void SdlPc::ScanOut() {
   }
 }
 
-// Only the bands that changed are scaled and handed to the window.
-void SdlPc::PaintBands(SDL_Surface* surface, const std::vector<SourceBand>& bands) {
+// Only the spans that changed are scaled, and the few bands around them
+// are handed to the window; false when nothing changed.
+bool SdlPc::PaintChangedBands(SDL_Surface* surface) {
   SDL_Surface* target = staging_ != nullptr ? staging_ : surface;
-  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return true;
+  const std::vector<SourceBand> bands =
+      PaintChanges(painted_memory_, DisplayMemory(), map_, painted_colours_,
+                   WindowPixels{static_cast<uint32_t*>(target->pixels), target->pitch / 4});
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   std::array<SDL_Rect, kMostBands> rects{};
   int count = 0;
   for (const SourceBand& band : bands) {
-    const PixelRect painted = ScaleIndexedBand(painted_memory_, map_, painted_colours_, band,
-                                               WindowPixels{static_cast<uint32_t*>(target->pixels), target->pitch / 4});
+    const PixelRect painted = BandWindowRect(map_, band);
     if (painted.width > 0 && painted.height > 0) rects[count++] = {painted.x, painted.y, painted.width, painted.height};
   }
-  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   for (int i = 0; staging_ != nullptr && i < count; ++i) {
     SDL_Rect to = rects[i];
     SDL_BlitSurface(staging_, &rects[i], surface, &to);
   }
   if (count > 0) SDL_UpdateWindowSurfaceRects(window_, rects.data(), count);
+  return !bands.empty();
 }
 
 void SdlPc::ScanOutGraphics(SDL_Surface* surface) {
@@ -276,10 +280,7 @@ void SdlPc::ScanOutGraphics(SDL_Surface* surface) {
   // window shows differs only where the display memory changed; a still
   // frame (a held picture, no stars) needs no paint at all.
   if (!repaint_ && painted_mode_ == VideoMode::Graphics && painted_palette_ == Palette()) {
-    const std::vector<SourceBand> bands = ChangedBands(painted_memory_, DisplayMemory(), kScreenWidth);
-    if (bands.empty()) return;
-    std::copy(DisplayMemory().begin(), DisplayMemory().end(), painted_memory_.begin());
-    PaintBands(surface, bands);
+    PaintChangedBands(surface);
     return;
   }
   std::copy(DisplayMemory().begin(), DisplayMemory().end(), painted_memory_.begin());
