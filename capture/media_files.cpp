@@ -5,6 +5,7 @@
 
 #include "capture/crc32.h"
 
+#include <array>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -13,10 +14,6 @@
 
 namespace capture {
 namespace {
-
-void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
 
 void PutBe32(std::vector<uint8_t>& out, uint32_t value) {
   for (int i = 3; i >= 0; --i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
@@ -44,23 +41,33 @@ void PngChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uin
   PutBe32(out, Crc32(0, std::span<const uint8_t>(out).subspan(start)));
 }
 
-std::vector<uint8_t> WavHeader(const AudioTrack& format, uint32_t data_bytes) {
-  std::vector<uint8_t> head;
-  head.insert(head.end(), {'R', 'I', 'F', 'F'});
-  PutLe(head, 36 + data_bytes, 4);
-  head.insert(head.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  PutLe(head, 16, 4);
-  PutLe(head, 1, 2);  // PCM
-  PutLe(head, format.channels, 2);
-  PutLe(head, format.rate_hz, 4);
-  PutLe(head, format.rate_hz * format.BytesPerFrame(), 4);
-  PutLe(head, format.BytesPerFrame(), 2);
-  PutLe(head, format.bits, 2);
-  head.insert(head.end(), {'d', 'a', 't', 'a'});
-  PutLe(head, data_bytes, 4);
+// The 44-byte RIFF header of a PCM WAV file.
+std::array<uint8_t, 44> WavHeader(const AudioTrack& format, uint32_t data_bytes) {
+  std::array<uint8_t, 44> head{};
+  auto put_text = [&head](std::size_t at, const char* text) { std::memcpy(head.data() + at, text, 4); };
+  auto put_le = [&head](std::size_t at, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) head[at + i] = static_cast<uint8_t>(value >> (8 * i));
+  };
+  put_text(0, "RIFF");
+  put_le(4, 36 + data_bytes, 4);
+  put_text(8, "WAVE");
+  put_text(12, "fmt ");
+  put_le(16, 16, 4);
+  put_le(20, 1, 2);  // PCM
+  put_le(22, format.channels, 2);
+  put_le(24, format.rate_hz, 4);
+  put_le(28, format.rate_hz * format.BytesPerFrame(), 4);
+  put_le(32, format.BytesPerFrame(), 2);
+  put_le(34, format.bits, 2);
+  put_text(36, "data");
+  put_le(40, data_bytes, 4);
   return head;
 }
 
+}  // namespace
+
+namespace {
+constexpr std::size_t kWriteBufferBytes = 1 << 20;
 }  // namespace
 
 WavFile::~WavFile() {
@@ -74,8 +81,10 @@ bool WavFile::Open(const std::string& path, std::string& error) {
     error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
+  // A frame's samples are a few kilobytes: gather a megabyte a write.
+  std::setvbuf(file_, nullptr, _IOFBF, kWriteBufferBytes);
   // Room for the header.
-  const std::vector<uint8_t> header = WavHeader(AudioTrack{}, 0);
+  const std::array<uint8_t, 44> header = WavHeader(AudioTrack{}, 0);
   Append(header, 16);
   data_bytes_ = 0;
   return true;
@@ -99,7 +108,7 @@ void WavFile::Append(std::span<const uint8_t> samples, uint16_t bits) {
 
 bool WavFile::Close(const AudioTrack& format, std::string& error) {
   if (file_ == nullptr) return false;
-  const std::vector<uint8_t> header = WavHeader(format, static_cast<uint32_t>(data_bytes_));
+  const std::array<uint8_t, 44> header = WavHeader(format, static_cast<uint32_t>(data_bytes_));
   if (!failed_ && (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(header.data(), 1, header.size(), file_) != header.size())) {
     failed_ = true;
     error_number_ = errno;
