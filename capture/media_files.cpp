@@ -81,33 +81,36 @@ bool WavFile::Open(const std::string& path, std::string& error) {
     error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
-  // A frame's samples are a few kilobytes: gather a megabyte a write.
-  std::setvbuf(file_, nullptr, _IOFBF, kWriteBufferBytes);
   // Room for the header.
   const std::array<uint8_t, 44> header = WavHeader(AudioTrack{}, 0);
-  Append(header, 16);
-  data_bytes_ = 0;
+  pending_.assign(header.begin(), header.end());
   return true;
 }
 
 void WavFile::Append(std::span<const uint8_t> samples, uint16_t bits) {
   if (file_ == nullptr || failed_ || samples.empty()) return;
-  const uint8_t* bytes = samples.data();
+  const std::size_t at = pending_.size();
+  pending_.insert(pending_.end(), samples.begin(), samples.end());
+  // 8-bit WAV samples are unsigned.
   if (bits == 8) {
-    // 8-bit WAV samples are unsigned.
-    unsigned_samples_.assign(samples.begin(), samples.end());
-    for (uint8_t& sample : unsigned_samples_) sample ^= 0x80;
-    bytes = unsigned_samples_.data();
+    for (std::size_t i = at; i < pending_.size(); ++i) pending_[i] ^= 0x80;
   }
-  if (std::fwrite(bytes, 1, samples.size(), file_) != samples.size()) {
+  data_bytes_ += samples.size();
+  if (pending_.size() >= kWriteBufferBytes) Flush();
+}
+
+// A frame's samples are a few kilobytes: they go out a megabyte a write.
+void WavFile::Flush() {
+  if (!failed_ && !pending_.empty() && std::fwrite(pending_.data(), 1, pending_.size(), file_) != pending_.size()) {
     failed_ = true;
     error_number_ = errno;
   }
-  data_bytes_ += samples.size();
+  pending_.clear();
 }
 
 bool WavFile::Close(const AudioTrack& format, std::string& error) {
   if (file_ == nullptr) return false;
+  Flush();
   const std::array<uint8_t, 44> header = WavHeader(format, static_cast<uint32_t>(data_bytes_));
   if (!failed_ && (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(header.data(), 1, header.size(), file_) != header.size())) {
     failed_ = true;

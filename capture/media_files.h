@@ -29,12 +29,14 @@ class WavFile {
   bool Close(const AudioTrack& format, std::string& error);
 
  private:
+  void Flush();
+
   std::FILE* file_ = nullptr;
   std::string path_;
   uint64_t data_bytes_ = 0;
   bool failed_ = false;
   int error_number_ = 0;
-  std::vector<uint8_t> unsigned_samples_;
+  std::vector<uint8_t> pending_;
 };
 
 // Each yields false and a reason when the file cannot be written.
