@@ -89,22 +89,32 @@ bool WavFile::Open(const std::string& path, std::string& error) {
 
 void WavFile::Append(std::span<const uint8_t> samples, uint16_t bits) {
   if (file_ == nullptr || failed_ || samples.empty()) return;
+  data_bytes_ += samples.size();
+  if (bits == 16 && samples.size() >= kWriteBufferBytes) {
+    // A whole track at once goes out as it is.
+    Flush();
+    Write(samples);
+    return;
+  }
   const std::size_t at = pending_.size();
   pending_.insert(pending_.end(), samples.begin(), samples.end());
   // 8-bit WAV samples are unsigned.
   if (bits == 8) {
     for (std::size_t i = at; i < pending_.size(); ++i) pending_[i] ^= 0x80;
   }
-  data_bytes_ += samples.size();
   if (pending_.size() >= kWriteBufferBytes) Flush();
+}
+
+void WavFile::Write(std::span<const uint8_t> bytes) {
+  if (!failed_ && !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+    failed_ = true;
+    error_number_ = errno;
+  }
 }
 
 // A frame's samples are a few kilobytes: they go out a megabyte a write.
 void WavFile::Flush() {
-  if (!failed_ && !pending_.empty() && std::fwrite(pending_.data(), 1, pending_.size(), file_) != pending_.size()) {
-    failed_ = true;
-    error_number_ = errno;
-  }
+  Write(pending_);
   pending_.clear();
 }
 

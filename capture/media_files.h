@@ -30,6 +30,7 @@ class WavFile {
 
  private:
   void Flush();
+  void Write(std::span<const uint8_t> bytes);
 
   std::FILE* file_ = nullptr;
   std::string path_;

@@ -112,21 +112,23 @@ void BuildCycle(Starfield& field, const video::Display& display) {
       const ProjectedStar p{ProjectCoordinate(star.x, z, kCentreX), ProjectCoordinate(star.y, z, kCentreY)};
       const bool inside = p.sx > 0 && p.sx < video::kColumns - 1 && p.sy > 0 && p.sy < video::kRows - 1;
       const uint16_t offset = inside ? static_cast<uint16_t>(display.row_offsets[p.sy] + p.sx) : centre;
-      cycle.plots[static_cast<std::size_t>(frame) * kStarCount + i] = {p, offset};
+      cycle.plots[static_cast<std::size_t>(frame) * kStarCount + i] = {p, offset, z};
     }
   }
   cycle.built = true;
 }
 
-// The cycle's frame for the field as it stands, -1 off the cycle. The
-// cycle is built at the first step on it after seeding, once every depth
-// has been checked to lie on it.
-int CycleFrame(Starfield& field, const video::Display& display) {
+// The cycle's frame that the next move brings the field to, -1 off the
+// cycle. The cycle is built at the first step on it after seeding, once
+// every depth has been checked to lie on it.
+int NextCycleFrame(Starfield& field, const video::Display& display) {
   const int frame = FirstStarFrame(field);
-  if (frame < 0 || field.cycle.built) return frame;
-  if (!OnCycle(field, frame)) return -1;
-  BuildCycle(field, display);
-  return frame;
+  if (frame < 0) return -1;
+  if (!field.cycle.built) {
+    if (!OnCycle(field, frame)) return -1;
+    BuildCycle(field, display);
+  }
+  return (frame + 1) % kCycleFrames;
 }
 
 }  // namespace
@@ -187,19 +189,21 @@ void DrawStars(const Starfield& field, const video::Display& display, video::Sur
 }
 
 void StepStarfield(Starfield& field, video::Display& display) {
-  MoveStars(field);
-  const int frame = CycleFrame(field, display);
+  const int frame = NextCycleFrame(field, display);
   if (frame < 0) {
+    MoveStars(field);
     ProjectStars(field);
     DrawStars(field, display, video::FrameBuffer(display));
     return;
   }
-  // The same projections and plots as above, read from the cycle.
+  // The same move, projections and plots as above, read from the cycle.
   const StarPlot* plots = field.cycle.plots.data() + static_cast<std::size_t>(frame) * kStarCount;
   uint8_t* const pixels = video::FrameBuffer(display).data();
   for (int i = 0; i < kStarCount; ++i) {
-    field.projected[i] = plots[i].projected;
-    pixels[plots[i].offset] = kColourByDepth[field.stars[i].z];
+    const StarPlot& plot = plots[i];
+    field.stars[i].z = plot.z;
+    field.projected[i] = plot.projected;
+    pixels[plot.offset] = kColourByDepth[plot.z];
   }
   video::PlotPixel(display, kCentreX, kCentreY, 0, video::FrameBuffer(display));
 }

@@ -26,11 +26,12 @@ struct ProjectedStar {
   int16_t sy = 0;
 };
 
-// A star's projection and the offset its plot writes (off the field: the
-// centre pixel, which the pass clears last anyway).
+// A star's depth, its projection and the offset its plot writes (off the
+// field: the centre pixel, which the pass clears last anyway).
 struct StarPlot {
   ProjectedStar projected;
   uint16_t offset = 0;
+  int16_t z = 0;
 };
 
 // The seeds never change after seeding and every depth steps by 2 around
