@@ -26,6 +26,7 @@ sleep "$seconds"
 end_ticks=$(ticks "$program_pid")
 end_x_ticks=$(ticks "$xvfb_pid")
 end_ns=$(date +%s%N)
+peak_kb=$(awk '/^VmHWM/ { print $2 }' "/proc/$program_pid/status")
 if import -window "$window" "$scratch/show.png" 2>/dev/null; then
   cp "$scratch/show.png" /tmp/vexilune-cpu-share.png
   echo "window during the measurement: $(convert "$scratch/show.png" -format '%wx%h, %k colours' info:)" \
@@ -42,4 +43,5 @@ awk -v t=$(( end_ticks - start_ticks )) -v x=$(( end_x_ticks - start_x_ticks )) 
   cpu = t / hz; wall = ns / 1e9
   printf "vexilune CPU %.2f s over %.2f s wall: %.1f %% of one core\n", cpu, wall, 100 * cpu / wall
   printf "(the X server meanwhile: %.1f %% of one core)\n", 100 * x / hz / wall }'
+echo "vexilune peak resident memory: $(( peak_kb / 1024 )) MB"
 echo "exit code $program_status, last line: $(tail -n1 "$scratch/stdout")"
