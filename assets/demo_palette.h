@@ -5,13 +5,11 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/core/rgb6.h"
+
 namespace assets {
 
-struct Rgb6 {
-  uint8_t red, green, blue;
-};
-
-using DemoPaletteTable = std::array<Rgb6, 256>;
+using DemoPaletteTable = std::array<platform::Rgb6, 256>;
 
 namespace demo_palette_detail {
 
@@ -19,13 +17,13 @@ namespace demo_palette_detail {
 constexpr std::array<uint8_t, 16> kSixteenSteps = {0,  4,  8,  12, 16, 21, 25, 29,
                                                    33, 37, 42, 46, 50, 54, 58, 63};
 // red, green, blue
-constexpr std::array<Rgb6, 8> kBrown = {{
+constexpr std::array<platform::Rgb6, 8> kBrown = {{
     {0, 0, 0}, {6, 4, 1}, {13, 8, 2}, {20, 12, 3}, {27, 17, 4}, {34, 21, 5}, {41, 25, 6}, {48, 30, 8},
 }};
-constexpr std::array<Rgb6, 8> kYellowToRed = {{
+constexpr std::array<platform::Rgb6, 8> kYellowToRed = {{
     {63, 63, 0}, {60, 55, 0}, {57, 47, 0}, {53, 39, 0}, {50, 31, 0}, {46, 23, 0}, {43, 15, 0}, {39, 6, 0},
 }};
-constexpr std::array<Rgb6, 16> kBlueGrey = {{
+constexpr std::array<platform::Rgb6, 16> kBlueGrey = {{
     {0, 0, 0},    {3, 3, 4},    {6, 6, 8},    {9, 9, 12},   {12, 12, 16}, {16, 16, 21},
     {19, 19, 25}, {22, 22, 29}, {25, 25, 33}, {28, 28, 37}, {32, 32, 42}, {35, 35, 46},
     {38, 38, 50}, {41, 41, 54}, {44, 44, 58}, {48, 48, 63},

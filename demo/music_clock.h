@@ -21,7 +21,7 @@ struct BeatWordPosition {
 
 struct MusicClock {
   // Zeros until the first read: the first frame sees position 0, row 0.
-  music::PlayInfo play_info{0, 0, 0, 0, 0, 0, 0, 0, nullptr};
+  music::PlayInfo play_info{0, 0, 0, 0, 0, 0, 0, 0};
   BeatWordPosition beat_word_position;
 };
 

@@ -101,7 +101,6 @@ void ShowTitleScreen(Program& program) {
 
 void StartMusic(Program& program) {
   music::SoundSetDefaults(program.sound);
-  music::SetUseVirtualDma(program.sound, false);
   music::LoadSoundConfig(program.sound, "sound.cfg");
   music::SoundInit(program.sound);
   video::AllocateFrameBuffer(program.display, program.heap);

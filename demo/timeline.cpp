@@ -9,8 +9,15 @@
 #include <string_view>
 #include <vector>
 
-#include "demo/show_steps.h"
+#include "demo/music_clock.h"
 #include "demo/startup.h"
+#include "effects/orbit.h"
+#include "effects/palette_effects.h"
+#include "effects/starfield.h"
+#include "text/shake_text.h"
+#include "text/text_unit.h"
+#include "video/catalogue.h"
+#include "video/display.h"
 
 namespace demo {
 namespace {
@@ -39,14 +46,35 @@ constexpr ConditionalDraw Word(Condition holds, std::string_view text, uint8_t n
 // The line of the last scene, drawn in every frame.
 constexpr std::string_view kEndingLine = "kravent";
 
+// A fresh read, then a flash on a beat row. A beat row lasts several frames
+// and every frame that sees it flashes again.
+void BeatFlash(Program& program) {
+  ReadPlayInfo(program.clock, program.sound);
+  if (IsBeatRow(program.clock.play_info.song_row)) effects::FlashWhite(program.display);
+}
+
+// The word is drawn on every call; it moves only on a beat row of the
+// current snapshot, which this step does not refresh.
+void DrawBeatWord(Program& program, std::string_view text, uint8_t n) {
+  MoveBeatWordOnBeat(program.clock, program.random, n);
+  text::SetTextCursor(program.text, program.clock.beat_word_position.x, program.clock.beat_word_position.y);
+  text::SetGlyphColors(program.text, 159);
+  text::DrawText(program.text, text, text::kModeFile8x8, video::FrameBuffer(program.display));
+}
+
+// A trembling line on row 96 of the frame being composed.
+void ShakeLine(Program& program, int16_t x, std::string_view text) {
+  text::ShakeText(program.shaker, program.text, video::FrameBuffer(program.display), x, 96, text, 159);
+}
+
 // Texts are code page 437: "\x84" is ä, "\xEF" is ∩.
 // clang-format off
 constexpr std::array kOpeningDraws{
-  Do  ([](uint16_t p, uint16_t r) { return p == 0 && r < 48; },           [](Program& s) { DrawGroupLogo(s, 84, 90); }),
+  Do  ([](uint16_t p, uint16_t r) { return p == 0 && r < 48; },           [](Program& program) { video::DrawGroupLogo(program.display, program.pictures, 84, 90); }),
   Line([](uint16_t p, uint16_t r) { return p == 1 && r < 16; },           132, "esitt\x84\x84"),
   Line([](uint16_t p, uint16_t r) { return p == 1 && 32 < r && r < 48; }, 108, "vorta\xEF" "99 demo"),
-  Do  ([](uint16_t p, uint16_t)   { return p == 2; },                     [](Program& s) { DrawTitleLogo(s, 78, 90); }),
-  Do  ([](uint16_t p, uint16_t r) { return p == 2 && r == 0; },           [](Program& s) { FlashWhite(s); }),
+  Do  ([](uint16_t p, uint16_t)   { return p == 2; },                     [](Program& program) { video::DrawTitleLogo(program.display, program.pictures, 78, 90); }),
+  Do  ([](uint16_t p, uint16_t r) { return p == 2 && r == 0; },           [](Program& program) { effects::FlashWhite(program.display); }),
   Line([](uint16_t p, uint16_t r) { return p == 3 && 16 < r && r < 48; }, 36,  "..mutta eih\x84n t\x84m\x84 ole acidia!"),
   Line([](uint16_t p, uint16_t r) { return p == 4 && r < 48; },           12,  "..no mutta johan kuulostaa paremmalta"),
   Line([](uint16_t p, uint16_t r) { return p == 5 && r < 15; },           52,  "koodi, musiikki, grafiikka:"),
@@ -61,11 +89,11 @@ constexpr std::array kFirstTextDraws{
   Line([](uint16_t p, uint16_t r) { return p == 10 && r < 16; },           16,  "oletteko muuten koskaan ajatelleet.."),
   Line([](uint16_t p, uint16_t r) { return p == 10 && 32 < r && r < 48; }, 40,  "..milt\x84 happokasvo n\x84ytt\x84isi.."),
   Line([](uint16_t p, uint16_t r) { return p == 11 && r < 48; },           169, ":n kanssa?"),
-  Do  ([](uint16_t p, uint16_t r) { return p == 11 && r < 48; },           [](Program& s) { DrawPackSprite(s); }),
+  Do  ([](uint16_t p, uint16_t r) { return p == 11 && r < 48; },           [](Program& program) { video::DrawPackSprite(program.display, program.pictures); }),
 };
 constexpr std::array kSecondFaceDraws{
   Word([](uint16_t p, uint16_t r) { return p >= 12 && r >= 4; },          "aCieED!", 7),
-  Do  ([](uint16_t p, uint16_t)   { return p == 13; },                    [](Program& s) { BeatFlash(s); }),
+  Do  ([](uint16_t p, uint16_t)   { return p == 13; },                    BeatFlash),
 };
 constexpr std::array kSecondTextDraws{
   Line([](uint16_t p, uint16_t r) { return p == 14 && r < 48; },          8,   "t\x84h\x84nkin kokonaisuuteen voisi lis\x84t\x84.."),
@@ -97,174 +125,174 @@ constexpr std::array kPhotoCreditDraws{
 };
 // clang-format on
 
-uint16_t P(const Program& s) { return s.clock.play_info.song_position; }
-uint16_t R(const Program& s) { return s.clock.play_info.song_row; }
+uint16_t P(const Program& program) { return program.clock.play_info.song_position; }
+uint16_t R(const Program& program) { return program.clock.play_info.song_row; }
 
 // Every draw whose condition holds on the current snapshot, in table order.
-void Draws(Program& s, std::span<const ConditionalDraw> draws) {
+void Draws(Program& program, std::span<const ConditionalDraw> draws) {
   for (const ConditionalDraw& draw : draws) {
-    if (!draw.holds(P(s), R(s))) continue;
+    if (!draw.holds(P(program), R(program))) continue;
     if (draw.action != nullptr) {
-      draw.action(s);
+      draw.action(program);
     } else if (draw.word_n != 0) {
-      DrawBeatWord(s, draw.text, draw.word_n);
+      DrawBeatWord(program, draw.text, draw.word_n);
     } else {
-      ShakeText(s, draw.text_x, 96, draw.text, 159);
+      ShakeLine(program, draw.text_x, draw.text);
     }
   }
 }
 
-void EscTest(Program& s) {
-  if (EscDown(s)) Shutdown(s);
+void EscTest(Program& program) {
+  if (EscDown(program)) Shutdown(program);
 }
 
 // Scene 1: the exit test comes before the frame's read and presentation, so
 // the frame that sees position 8 is left in the buffer for scene 2 to finish.
-void Opening(Program& s) {
+void Opening(Program& program) {
   while (true) {
-    StepStarfield(s);
-    FadeTowardTarget(s, 1);
-    Draws(s, kOpeningDraws);
-    if (P(s) == 8) return;
-    ReadPlayInfo(s);
-    PresentFrame(s);
-    EscTest(s);
+    effects::StepStarfield(program.starfield, program.display);
+    effects::FadeTowardTarget(program.palette_effects, program.display, 1);
+    Draws(program, kOpeningDraws);
+    if (P(program) == 8) return;
+    ReadPlayInfo(program.clock, program.sound);
+    video::PresentFrame(program.display);
+    EscTest(program);
   }
 }
 
 // Scenes 4, 7, 10 and 12: stars only; Esc is seen before the presentation.
-void Wait(Program& s, Condition exit) {
+void Wait(Program& program, Condition exit) {
   while (true) {
-    StepStarfield(s);
-    ReadPlayInfo(s);
-    EscTest(s);
-    PresentFrame(s);
-    if (exit(P(s), R(s))) return;
+    effects::StepStarfield(program.starfield, program.display);
+    ReadPlayInfo(program.clock, program.sound);
+    EscTest(program);
+    video::PresentFrame(program.display);
+    if (exit(P(program), R(program))) return;
   }
 }
 
-void FirstFace(Program& s) {
-  SelectFaceSprite1(s);
+void FirstFace(Program& program) {
+  video::SelectFaceSprite1(program.pictures);
   while (true) {
-    StepStarfield(s);
-    OrbitSprite1(s);
-    Draws(s, kFirstFaceDraws);
-    FadeTowardTarget(s, 3);
-    BeatFlash(s);  // after the fade: beat frames present full white
-    PresentFrame(s);
-    ReadPlayInfo(s);
-    if (P(s) == 9 && R(s) == 60) return;
-    EscTest(s);
+    effects::StepStarfield(program.starfield, program.display);
+    effects::OrbitSprite1(program.orbit, program.display, program.pictures);
+    Draws(program, kFirstFaceDraws);
+    effects::FadeTowardTarget(program.palette_effects, program.display, 3);
+    BeatFlash(program);  // after the fade: beat frames present full white
+    video::PresentFrame(program.display);
+    ReadPlayInfo(program.clock, program.sound);
+    if (P(program) == 9 && R(program) == 60) return;
+    EscTest(program);
   }
 }
 
 // Scenes 3, 6 and 9: a text scene flashes before its fade step.
-void TextScene(Program& s, std::span<const ConditionalDraw> draws, Condition exit) {
+void TextScene(Program& program, std::span<const ConditionalDraw> draws, Condition exit) {
   while (true) {
-    StepStarfield(s);
-    Draws(s, draws);
-    BeatFlash(s);
-    FadeTowardTarget(s, 3);
-    ReadPlayInfo(s);
-    PresentFrame(s);
-    if (exit(P(s), R(s))) return;
-    EscTest(s);
+    effects::StepStarfield(program.starfield, program.display);
+    Draws(program, draws);
+    BeatFlash(program);
+    effects::FadeTowardTarget(program.palette_effects, program.display, 3);
+    ReadPlayInfo(program.clock, program.sound);
+    video::PresentFrame(program.display);
+    if (exit(P(program), R(program))) return;
+    EscTest(program);
   }
 }
 
 // Scene 5 flashes only through its draws (in position 13).
-void SecondFace(Program& s) {
-  SelectFaceSprite2(s);
+void SecondFace(Program& program) {
+  video::SelectFaceSprite2(program.pictures);
   while (true) {
-    StepStarfield(s);
-    OrbitSprite2(s);
-    Draws(s, kSecondFaceDraws);
-    FadeTowardTarget(s, 3);
-    ReadPlayInfo(s);
-    PresentFrame(s);
-    if (P(s) == 13 && R(s) == 60) return;
-    EscTest(s);
+    effects::StepStarfield(program.starfield, program.display);
+    effects::OrbitSprite2(program.orbit, program.display, program.pictures);
+    Draws(program, kSecondFaceDraws);
+    effects::FadeTowardTarget(program.palette_effects, program.display, 3);
+    ReadPlayInfo(program.clock, program.sound);
+    video::PresentFrame(program.display);
+    if (P(program) == 13 && R(program) == 60) return;
+    EscTest(program);
   }
 }
 
-void ThirdFace(Program& s) {
-  SelectFaceSprite3(s);
+void ThirdFace(Program& program) {
+  video::SelectFaceSprite3(program.pictures);
   while (true) {
-    StepStarfield(s);
-    OrbitSprite3(s);
-    Draws(s, kThirdFaceDraws);
-    BeatFlash(s);
-    FadeTowardTarget(s, 3);
-    ReadPlayInfo(s);
-    PresentFrame(s);
-    if (P(s) == 17 && R(s) == 60) return;
-    EscTest(s);
+    effects::StepStarfield(program.starfield, program.display);
+    effects::OrbitSprite3(program.orbit, program.display, program.pictures);
+    Draws(program, kThirdFaceDraws);
+    BeatFlash(program);
+    effects::FadeTowardTarget(program.palette_effects, program.display, 3);
+    ReadPlayInfo(program.clock, program.sound);
+    video::PresentFrame(program.display);
+    if (P(program) == 17 && R(program) == 60) return;
+    EscTest(program);
   }
 }
 
 // Scene 11 never flashes.
-void FourthFace(Program& s) {
-  SelectFaceSprite4(s);
+void FourthFace(Program& program) {
+  video::SelectFaceSprite4(program.pictures);
   while (true) {
-    StepStarfield(s);
-    OrbitSprite4(s);
-    Draws(s, kFourthFaceDraws);
-    FadeTowardTarget(s, 3);
-    ReadPlayInfo(s);
-    PresentFrame(s);
-    if (P(s) == 22) return;
-    EscTest(s);
+    effects::StepStarfield(program.starfield, program.display);
+    effects::OrbitSprite4(program.orbit, program.display, program.pictures);
+    Draws(program, kFourthFaceDraws);
+    effects::FadeTowardTarget(program.palette_effects, program.display, 3);
+    ReadPlayInfo(program.clock, program.sound);
+    video::PresentFrame(program.display);
+    if (P(program) == 22) return;
+    EscTest(program);
   }
 }
 
 // Scene 13 reads first, so its draws follow the current row. No stars.
-void PhotoCredits(Program& s) {
-  DrawPhotoWithPalette(s);
+void PhotoCredits(Program& program) {
+  video::DrawPhotoWithPalette(program.display, program.pictures, program.palette_effects.target_palette);
   while (true) {
-    ReadPlayInfo(s);
-    BeatFlash(s);
-    FadeTowardTarget(s, 3);
-    DrawPhoto(s);
-    Draws(s, kPhotoCreditDraws);
-    PresentFrame(s);
-    if (P(s) == 23 && R(s) == 44) return;
-    EscTest(s);
+    ReadPlayInfo(program.clock, program.sound);
+    BeatFlash(program);
+    effects::FadeTowardTarget(program.palette_effects, program.display, 3);
+    video::DrawPhoto(program.display, program.pictures);
+    Draws(program, kPhotoCreditDraws);
+    video::PresentFrame(program.display);
+    if (P(program) == 23 && R(program) == 44) return;
+    EscTest(program);
   }
 }
 
 // Scene 14: in position 24 every frame also steps the palette to black.
-void PhotoEnding(Program& s) {
+void PhotoEnding(Program& program) {
   while (true) {
-    DrawPhoto(s);
-    FadeTowardTarget(s, 3);
-    ReadPlayInfo(s);
-    ShakeText(s, 132, 96, kEndingLine, 159);
-    PresentFrame(s);
-    if (P(s) == 24) FadeToBlackStep(s);
-    if (P(s) == 24 && R(s) == 24) return;
-    EscTest(s);
+    video::DrawPhoto(program.display, program.pictures);
+    effects::FadeTowardTarget(program.palette_effects, program.display, 3);
+    ReadPlayInfo(program.clock, program.sound);
+    ShakeLine(program, 132, kEndingLine);
+    video::PresentFrame(program.display);
+    if (P(program) == 24) effects::FadeToBlackStep(program.display);
+    if (P(program) == 24 && R(program) == 24) return;
+    EscTest(program);
   }
 }
 
 }  // namespace
 
-void RunTimeline(Program& s) {
-  auto scene = [&s](uint8_t number) { s.timeline.scene = number; };
-  scene(1), Opening(s);
-  scene(2), FirstFace(s);
-  scene(3), TextScene(s, kFirstTextDraws, [](uint16_t p, uint16_t r) { return p == 11 && r == 48; });
-  scene(4), Wait(s, [](uint16_t p, uint16_t) { return p == 12; });
-  scene(5), SecondFace(s);
-  scene(6), TextScene(s, kSecondTextDraws, [](uint16_t p, uint16_t r) { return p == 15 && r == 48; });
-  scene(7), Wait(s, [](uint16_t p, uint16_t) { return p == 16; });
-  scene(8), ThirdFace(s);
-  scene(9), TextScene(s, kThirdTextDraws, [](uint16_t p, uint16_t r) { return p == 19 && r == 48; });
-  scene(10), Wait(s, [](uint16_t p, uint16_t) { return p == 20; });
-  scene(11), FourthFace(s);
-  scene(12), Wait(s, [](uint16_t, uint16_t r) { return r == 4; });
-  scene(13), PhotoCredits(s);
-  scene(14), PhotoEnding(s);
-  Shutdown(s);
+void RunTimeline(Program& program) {
+  auto scene = [&program](uint8_t number) { program.timeline.scene = number; };
+  scene(1), Opening(program);
+  scene(2), FirstFace(program);
+  scene(3), TextScene(program, kFirstTextDraws, [](uint16_t p, uint16_t r) { return p == 11 && r == 48; });
+  scene(4), Wait(program, [](uint16_t p, uint16_t) { return p == 12; });
+  scene(5), SecondFace(program);
+  scene(6), TextScene(program, kSecondTextDraws, [](uint16_t p, uint16_t r) { return p == 15 && r == 48; });
+  scene(7), Wait(program, [](uint16_t p, uint16_t) { return p == 16; });
+  scene(8), ThirdFace(program);
+  scene(9), TextScene(program, kThirdTextDraws, [](uint16_t p, uint16_t r) { return p == 19 && r == 48; });
+  scene(10), Wait(program, [](uint16_t p, uint16_t) { return p == 20; });
+  scene(11), FourthFace(program);
+  scene(12), Wait(program, [](uint16_t, uint16_t r) { return r == 4; });
+  scene(13), PhotoCredits(program);
+  scene(14), PhotoEnding(program);
+  Shutdown(program);
 }
 
 std::vector<std::string_view> ShowTexts() {

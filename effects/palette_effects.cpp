@@ -13,6 +13,10 @@ uint8_t Lower(uint8_t current, uint8_t target, uint8_t step) {
 
 }  // namespace
 
+void CaptureTargetPalette(PaletteEffects& effects, video::Display& display) {
+  video::CapturePalette(display, effects.target_palette);
+}
+
 void FlashWhite(video::Display& display) {
   video::WaitVerticalRetrace(display);
   for (int i = 0; i < platform::kPaletteEntries; ++i) {

@@ -2,7 +2,6 @@
 // stepwise fade back down to a captured palette, and a fade to black.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "video/display.h"
@@ -11,16 +10,11 @@ namespace effects {
 
 struct PaletteEffects {
   // The level fades return to, as read back from the display (6-bit values).
-  std::array<platform::Rgb6, platform::kPaletteEntries> target_palette{};
+  video::PaletteSnapshot target_palette{};
 };
 
 // Reads all 256 entries the display holds now into the target palette.
-// Inline so the picture placements can capture without a link cycle.
-inline void CaptureTargetPalette(PaletteEffects& effects, video::Display& display) {
-  for (int i = 0; i < platform::kPaletteEntries; ++i) {
-    effects.target_palette[i] = video::ReadPaletteEntry(display, static_cast<uint8_t>(i));
-  }
-}
+void CaptureTargetPalette(PaletteEffects& effects, video::Display& display);
 
 // Waits for the next retrace, then sets every entry to (63, 63, 63).
 void FlashWhite(video::Display& display);

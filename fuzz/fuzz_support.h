@@ -1,5 +1,6 @@
-// Shared by the fuzz targets whose code reads files from the current
-// directory: each input is handled in a scratch directory of the target's own.
+// Shared by the fuzz targets that drive the sound kit: each input is handled
+// in a scratch directory of the target's own, and a step that ends the
+// program yields its exit status.
 #pragma once
 
 #include <fcntl.h>
@@ -7,6 +8,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+
+#include "platform/core/runtime.h"
 
 namespace fuzz_support {
 
@@ -36,5 +39,16 @@ class InScratchDirectory {
  private:
   int previous_;
 };
+
+// Runs `step`; yields the exit status it ended the program with, or -1.
+template <typename Step>
+int ExitStatusOf(Step step) {
+  try {
+    step();
+  } catch (const platform::ProgramExit& exit) {
+    return exit.code;
+  }
+  return -1;
+}
 
 }  // namespace fuzz_support

@@ -3,9 +3,6 @@
 // is; even ones build a module around it, with a signature from a list, a
 // song length, order table and sample lengths from the input and a length
 // exact, one short or padded, so that the player is reached often.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -23,11 +20,11 @@
 #include "music/module_loader.h"
 #include "music/sound_kit.h"
 #include "platform/core/headless_pc.h"
-#include "platform/core/runtime.h"
 #include "platform/player/headless_music.h"
 
 namespace {
 
+using fuzz_support::ExitStatusOf;
 using fuzz_support::InScratchDirectory;
 
 void WriteBytes(const char* name, std::span<const uint8_t> bytes) {
@@ -83,15 +80,6 @@ Built BuildModule(std::span<const uint8_t> in) {
     built.expected_code = music::kErrorEndOfFile;
   }
   return built;
-}
-
-int ExitStatusOf(auto step) {
-  try {
-    step();
-  } catch (const platform::ProgramExit& exit) {
-    return exit.code;
-  }
-  return -1;
 }
 
 }  // namespace

@@ -2,9 +2,6 @@
 // the output with what was read: a short file must end in the kit's error
 // line, a save must keep what follows the 14 bytes and leave no stray file,
 // and any device number must either start an output or end in an error.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -19,13 +16,13 @@
 #include "music/sound_kit.h"
 #include "platform/core/headless_pc.h"
 #include "platform/core/music_host.h"
-#include "platform/core/runtime.h"
 #include "platform/player/headless_music.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+using fuzz_support::ExitStatusOf;
 using fuzz_support::InScratchDirectory;
 
 void ClearDirectory() {
@@ -47,17 +44,6 @@ std::vector<uint8_t> ReadBytes(const std::string& name) {
   while ((c = std::fgetc(file)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
   std::fclose(file);
   return bytes;
-}
-
-// Runs `step`; yields the exit status it ended the program with, or -1.
-template <typename Step>
-int ExitStatusOf(Step step) {
-  try {
-    step();
-  } catch (const platform::ProgramExit& exit) {
-    return exit.code;
-  }
-  return -1;
 }
 
 void ExpectErrorLine(platform::HeadlessPc& pc, const char* message) {

@@ -8,9 +8,9 @@
 namespace music {
 
 void SoundErrorExit(SoundKitState& state, uint16_t code) {
-  const uint16_t close_code = CloseSoundKit(state);
-  std::string line = close_code == kErrorOk ? "Sound Error: " : "FATAL sound kit uninitialization failure: ";
-  line += SoundErrorMessage(close_code == kErrorOk ? code : close_code);
+  SoundClose(state);
+  std::string line = "Sound Error: ";
+  line += SoundErrorMessage(code);
   if (state.pc != nullptr) {
     state.pc->SetTextMode();
     state.pc->Text().WriteLine(line);

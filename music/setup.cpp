@@ -61,16 +61,6 @@ int CardEntryIndex(int device, int card_type) {
   return index + card_type - 1;
 }
 
-// A card's own detection. None of these cards can be probed on this machine,
-// so what it finds are its factory settings.
-void DetectChosenDevice(SoundKitState& state, int device) {
-  const SoundDevice& table = kSoundDevices[device];
-  DeviceState& values = state.devices[device];
-  values.io_port = table.start_port;
-  values.irq_number = table.start_irq;
-  values.dma_channel = table.start_dma;
-}
-
 // Asks until the box is left with Esc (false) or holds a valid entry.
 template <typename Valid>
 bool AskUntilValid(platform::Pc& pc, std::string_view prompt, int max_length, std::string& text, Valid valid) {
@@ -180,7 +170,7 @@ int AskCard(SoundKitState& state) {
   state.config.device_number = static_cast<int16_t>(device);
   state.config.card_type = static_cast<int16_t>(chosen - first_entry + 1);
   state.current_device = device;
-  if (device != detected) DetectChosenDevice(state, device);
+  if (device != detected) DetectDevicePorts(state, device);
   return device;
 }
 

@@ -23,14 +23,6 @@ bool DevicePresent(SoundKitState& state, int index) {
   return index == kAudioOutputDevice && state.pc->Music().OutputAvailable();
 }
 
-// A device's detection: its port, IRQ and DMA as found (its own defaults).
-void DetectPorts(SoundKitState& state, int index) {
-  const SoundDevice& device = kSoundDevices[index];
-  state.devices[index].io_port = device.start_port;
-  state.devices[index].irq_number = device.start_irq;
-  state.devices[index].dma_channel = device.start_dma;
-}
-
 // OutputMode bits; where both or neither of a pair are set, stereo and
 // 16 bits (the best the output can do) win.
 platform::OutputRequest OutputRequestFor(const SoundConfig& config, bool silent) {
@@ -54,12 +46,15 @@ void SoundKitStartup(SoundKitState& state, platform::Pc& pc) {
   }
 }
 
-void SoundSetDefaults(SoundKitState& state) {
-  state.config = SoundConfig{};
-  state.use_virtual_dma = true;
-}
+void SoundSetDefaults(SoundKitState& state) { state.config = SoundConfig{}; }
 
-void SetUseVirtualDma(SoundKitState& state, bool on) { state.use_virtual_dma = on; }
+void DetectDevicePorts(SoundKitState& state, int index) {
+  const SoundDevice& device = kSoundDevices[index];
+  DeviceState& found = state.devices[index];
+  found.io_port = device.start_port;
+  found.irq_number = device.start_irq;
+  found.dma_channel = device.start_dma;
+}
 
 SoundConfig& CurrentSoundConfig(SoundKitState& state) { return state.config; }
 
@@ -68,7 +63,7 @@ uint16_t DetectSoundDevice(SoundKitState& state) {
     if (!DevicePresent(state, i)) continue;
     state.current_device = i;
     state.config.device_number = static_cast<int16_t>(i);
-    DetectPorts(state, i);
+    DetectDevicePorts(state, i);
     return kErrorOk;
   }
   return kErrorHardwareFailure;
@@ -84,7 +79,7 @@ void SoundInit(SoundKitState& state) {
   } else {
     state.current_device = config.device_number;
     if (config.io_port == -1 && config.irq_number == -1 && config.dma_channel == -1) {
-      DetectPorts(state, state.current_device);
+      DetectDevicePorts(state, state.current_device);
     }
   }
   DeviceState& device = state.devices[state.current_device];
@@ -124,18 +119,12 @@ void FreeModule(SoundKitState& state, ModuleHandle) {
   state.module.reset();
 }
 
-uint16_t CloseSoundKit(SoundKitState& state) {
-  if (state.pc == nullptr) return kErrorOk;
+void SoundClose(SoundKitState& state) {
+  if (state.pc == nullptr) return;
   StopModule(state, state.module.get());
   FreeModule(state, state.module.get());
   if (state.output_open) state.pc->Music().CloseOutput();
   state.output_open = false;
-  return kErrorOk;
-}
-
-void SoundClose(SoundKitState& state) {
-  const uint16_t code = CloseSoundKit(state);
-  if (code != kErrorOk) SoundErrorExit(state, code);
 }
 
 int GetPlayInfo(SoundKitState& state, const PlayInfo*& info) {

@@ -37,7 +37,6 @@ struct PlayInfo {
   uint16_t pattern_number = 0;
   uint16_t song_row = 0;
   uint16_t loop_count = 0;
-  const void* channel_info = nullptr;
 };
 
 enum class Player : uint8_t { ModPlayer };
@@ -61,7 +60,6 @@ struct DeviceState {
 struct SoundKitState {
   platform::Pc* pc = nullptr;
   SoundConfig config;
-  bool use_virtual_dma = true;
   std::array<DeviceState, kDeviceCount> devices{};
   int current_device = -1;
   PlayInfo play_info;
@@ -78,7 +76,6 @@ struct SoundKitState {
 void SoundKitStartup(SoundKitState& state, platform::Pc& pc);
 
 void SoundSetDefaults(SoundKitState& state);
-void SetUseVirtualDma(SoundKitState& state, bool on);
 SoundConfig& CurrentSoundConfig(SoundKitState& state);
 void LoadSoundConfig(SoundKitState& state, std::string_view file_name);
 void SaveSoundConfig(SoundKitState& state, std::string_view file_name);
@@ -87,9 +84,12 @@ ModuleHandle LoadModule(SoundKitState& state, std::string_view file_name, Player
 void PlayModule(SoundKitState& state, ModuleHandle module, uint16_t position);
 void StopModule(SoundKitState& state, ModuleHandle module);
 void FreeModule(SoundKitState& state, ModuleHandle module);
+// Stops, in reverse order and each only if started, what the kit started;
+// none of these steps can fail here.
 void SoundClose(SoundKitState& state);
-// SoundClose's steps; yields 0 or the code of a step that failed.
-uint16_t CloseSoundKit(SoundKitState& state);
+// A device's detection of its port, IRQ and DMA. None of the cards can be
+// probed on this machine, so what it finds are its factory settings.
+void DetectDevicePorts(SoundKitState& state, int index);
 // Tries the devices in table order; the first present becomes current and
 // its index goes to DeviceNumber. Yields 0 or the kit's error code.
 uint16_t DetectSoundDevice(SoundKitState& state);

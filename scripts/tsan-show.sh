@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Builds the tests with ThreadSanitizer in build-tsan and runs the whole show
-# headless, the SDL music host's test, where SDL's audio thread renders while
-# the main thread reads the play status, and the show with an SDL audio
-# device that goes away while it plays.
+# headless, the tick ring's test, where one thread publishes ticks while
+# another reads them, the SDL music host's test, where SDL's audio thread
+# renders while the main thread reads the play status, and the show with an
+# SDL audio device that goes away while it plays. Extra configure options come from
+# CMAKE_ARGS.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${TSAN_BUILD_DIR:-build-tsan}"
-tests=(show_test music_sdl_audio_test fault_test)
+tests=(show_test music_ticks_test music_sdl_audio_test fault_test)
 declare -A filters=([fault_test]='*AudioDeviceLost*')
 
+# shellcheck disable=SC2086
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXILUNE_TSAN=ON \
-  -DVEXILUNE_BENCH=OFF > /dev/null
+  -DVEXILUNE_BENCH=OFF ${CMAKE_ARGS:-} > /dev/null
 cmake --build "$build_dir" --target "${tests[@]}"
 
 # Any report fails the run; the SDL dummy driver stands in for a sound card.

@@ -131,7 +131,7 @@ TEST(AssetsPictures, AllButThePhotoCarryTheDemoPalette) {
     const std::optional<Decoded> d = Decode(c.bytes, error);
     ASSERT_TRUE(d) << c.name << ": " << error;
     for (int i = 0; i < 256; ++i) {
-      const assets::Rgb6 e = assets::kDemoPalette[i];
+      const platform::Rgb6 e = assets::kDemoPalette[i];
       EXPECT_EQ(d->palette[i], (std::array<uint8_t, 3>{uint8_t(e.red * 4), uint8_t(e.green * 4),
                                                          uint8_t(e.blue * 4)}))
           << c.name << " entry " << i;

@@ -18,7 +18,7 @@ using platform::Rgb6;
 struct CatalogueTest : ::testing::Test {
   test_pcx::DisplayRig rig;
   video::Pictures pictures;
-  effects::PaletteEffects palette_effects;
+  video::PaletteSnapshot fade_target{};
 };
 
 TEST_F(CatalogueTest, EveryPlacementAndSelectionRecordsItsPicture) {
@@ -32,7 +32,7 @@ TEST_F(CatalogueTest, EveryPlacementAndSelectionRecordsItsPicture) {
       {"DrawTitleLogo", [&] { video::DrawTitleLogo(rig.display, pictures, 78, 90); }, assets::TitleLogo()},
       {"DrawPackSprite", [&] { video::DrawPackSprite(rig.display, pictures); }, assets::PackSprite()},
       {"DrawPhoto", [&] { video::DrawPhoto(rig.display, pictures); }, assets::PhotoPicture()},
-      {"DrawPhotoWithPalette", [&] { video::DrawPhotoWithPalette(rig.display, pictures, palette_effects); },
+      {"DrawPhotoWithPalette", [&] { video::DrawPhotoWithPalette(rig.display, pictures, fade_target); },
        assets::PhotoPicture()},
       {"SelectFaceSprite1", [&] { video::SelectFaceSprite1(pictures); }, assets::FaceSprite1()},
       {"SelectFaceSprite2", [&] { video::SelectFaceSprite2(pictures); }, assets::FaceSprite2()},
@@ -144,7 +144,7 @@ TEST_F(CatalogueTest, PhotoLeavesItsTransparentPixelsAndItsPaletteBecomesTheTarg
   EXPECT_EQ(rig.pc.Palette(), before) << "DrawPhoto loads no palette";
 
   video::WritePaletteEntry(rig.display, 255, 5, 6, 7);
-  video::DrawPhotoWithPalette(rig.display, pictures, palette_effects);
+  video::DrawPhotoWithPalette(rig.display, pictures, fade_target);
   const assets::PictureBytes photo = assets::PhotoPicture();
   const std::size_t block = photo.size() - 768;
   ASSERT_EQ(photo[block - 1], 12);
@@ -154,7 +154,7 @@ TEST_F(CatalogueTest, PhotoLeavesItsTransparentPixelsAndItsPaletteBecomesTheTarg
     ASSERT_EQ(rig.pc.ReadPalette(static_cast<uint8_t>(i)), expected) << i;
   }
   EXPECT_EQ(rig.pc.ReadPalette(255), (Rgb6{5, 6, 7}));
-  EXPECT_EQ(palette_effects.target_palette, rig.pc.Palette());
+  EXPECT_EQ(fade_target, rig.pc.Palette());
 }
 
 }  // namespace

@@ -37,7 +37,6 @@ struct KitFixture : ::testing::Test {
     test_support::WriteFile(scratch.path() / "vexilune.mod", mod.Build());
     music::SoundKitStartup(kit, pc);
     music::SoundSetDefaults(kit);
-    music::SetUseVirtualDma(kit, false);
     music::LoadSoundConfig(kit, "sound.cfg");
     music::SoundInit(kit);
     module = music::LoadModule(kit, "vexilune.mod", music::Player::ModPlayer);

@@ -1,11 +1,13 @@
-// The whole show on the headless PC with the real module: scenes in order at
-// their song positions, what each frame shows, the flashes, the fade to
-// black and the end; Esc in the scenes; a song that never reaches an exit.
+// The whole show on the headless PC with the real module, run once and
+// checked rule by rule: scenes in order at their song positions, what each
+// frame shows, the flashes, the fade to black and the end. Then Esc in the
+// scenes and a song that never reaches an exit, each a run of its own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
-#include <map>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -111,32 +113,54 @@ std::optional<bool> Expected(const std::vector<Frame>& frames, size_t i, Conditi
   return std::nullopt;
 }
 
-TEST_F(ShowFixture, TheWholeShowFollowsItsScript) {
-  std::vector<Frame> frames;
-  std::vector<std::string> lines;
-  std::array<platform::Rgb6, 256> target{};
-  const int status = RunShow(
-      frames, lines, [](const demo::Program&, platform::HeadlessPc&, std::vector<Frame>&) {},
-      [&target](const demo::Program& program) { target = program.palette_effects.target_palette; });
+// One run of the whole show with its real data files, shared by the tests of
+// its rules below.
+class WholeShow : public ::testing::Test {
+ protected:
+  struct Run {
+    int status = -1;
+    std::vector<Frame> frames;
+    std::vector<std::string> lines;
+    std::array<platform::Rgb6, 256> target{};
+    const Frame* last_graphics = nullptr;
+  };
 
-  // The end: after row 24 of position 24, the goodbye and status 0.
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(lines, std::vector<std::string>{"brak rules."});
-  const Frame* last_graphics = nullptr;
-  for (const Frame& f : frames) {
-    if (f.graphics) last_graphics = &f;
+  static void SetUpTestSuite() {
+    run_ = std::make_unique<Run>();
+    const test_support::ScratchDirectory scratch;
+    test_support::WriteFile(scratch.path() / "SOUND.CFG", test_support::NoSoundConfig());
+    test_support::CopyDataFiles(scratch.path());
+    Run& run = *run_;
+    run.status = RunShow(
+        run.frames, run.lines, [](const demo::Program&, platform::HeadlessPc&, std::vector<Frame>&) {},
+        [&run](const demo::Program& program) { run.target = program.palette_effects.target_palette; });
+    for (const Frame& f : run.frames) {
+      if (f.graphics) run.last_graphics = &f;
+    }
   }
-  ASSERT_NE(last_graphics, nullptr);
-  EXPECT_EQ(last_graphics->p, 24);
-  EXPECT_EQ(last_graphics->r, 24);
+  static void TearDownTestSuite() { run_.reset(); }
 
-  // Scenes in order, each entered at its song position.
+  void SetUp() override { ASSERT_NE(run_->last_graphics, nullptr) << "the show never reached graphics mode"; }
+
+  static const std::vector<Frame>& frames() { return run_->frames; }
+
+  static inline std::unique_ptr<Run> run_;
+};
+
+TEST_F(WholeShow, EndsAfterRow24OfPosition24WithTheGoodbye) {
+  EXPECT_EQ(run_->status, 0);
+  EXPECT_EQ(run_->lines, std::vector<std::string>{"brak rules."});
+  EXPECT_EQ(run_->last_graphics->p, 24);
+  EXPECT_EQ(run_->last_graphics->r, 24);
+}
+
+TEST_F(WholeShow, RunsItsScenesInOrderEachEnteredAtItsSongPosition) {
   struct Entry {
     int scene, position, min_row;
   } const entries[] = {{1, 0, 0},   {2, 8, 0},   {3, 9, 60},  {4, 11, 48},  {5, 12, 0},  {6, 13, 60}, {7, 15, 48},
                        {8, 16, 0},  {9, 17, 60}, {10, 19, 48}, {11, 20, 0}, {12, 22, 0}, {13, 22, 4}, {14, 23, 44}};
   int scene_seen = 0;
-  for (const Frame& f : frames) {
+  for (const Frame& f : frames()) {
     if (!f.graphics || f.scene == scene_seen) continue;
     ASSERT_EQ(f.scene, scene_seen + 1) << "scenes run in order, none skipped";
     scene_seen = f.scene;
@@ -147,18 +171,20 @@ TEST_F(ShowFixture, TheWholeShowFollowsItsScript) {
     }
   }
   EXPECT_EQ(scene_seen, 14);
+}
 
-  // The first picture shown is the group logo over the stars, inside its box.
-  const auto first = std::find_if(frames.begin(), frames.end(), [](const Frame& f) { return f.nonzero > 0; });
-  ASSERT_NE(first, frames.end());
+TEST_F(WholeShow, OpensOnTheGroupLogoOverTheStarsInsideItsBox) {
+  const auto first = std::find_if(frames().begin(), frames().end(), [](const Frame& f) { return f.nonzero > 0; });
+  ASSERT_NE(first, frames().end());
   EXPECT_GT(first->logo_in_group_box, 500);
   EXPECT_EQ(first->logo_outside_group_box, 0);
+}
 
-  // Scene 1's texts in their row ranges and nowhere else; the title logo in position 2.
-  for (size_t i = 0; i < frames.size(); ++i) {
-    const Frame& f = frames[i];
+TEST_F(WholeShow, OpeningTextsShowInTheirRowRangesOnlyAndTheTitleLogoInPosition2) {
+  for (size_t i = 0; i < frames().size(); ++i) {
+    const Frame& f = frames()[i];
     if (!f.graphics || f.scene != 1) continue;
-    const auto text = Expected(frames, i, [](uint16_t p, uint16_t r) {
+    const auto text = Expected(frames(), i, [](uint16_t p, uint16_t r) {
       return (p == 1 && r < 16) || (p == 1 && r > 32 && r < 48) || (p == 3 && r > 16 && r < 48) ||
              (p == 4 && r < 48) || (p == 5 && r < 15) || (p == 5 && r > 16 && r < 48) || (p == 6 && r < 48) ||
              (p == 7 && r < 48);
@@ -167,27 +193,29 @@ TEST_F(ShowFixture, TheWholeShowFollowsItsScript) {
       EXPECT_EQ(f.white_in_text_band > 0, *text) << "frame " << i << " P" << f.p << " R" << f.r;
     }
     EXPECT_EQ(f.white_anywhere, f.white_in_text_band) << "frame " << i;
-    const auto title = Expected(frames, i, [](uint16_t p, uint16_t) { return p == 2; });
+    const auto title = Expected(frames(), i, [](uint16_t p, uint16_t) { return p == 2; });
     if (title) {
       EXPECT_EQ(f.logo_in_title_box > 10, *title) << "frame " << i;
     }
   }
+}
 
-  // Scene 2: the beat word only from row 4.
-  for (size_t i = 0; i < frames.size(); ++i) {
-    if (!frames[i].graphics || frames[i].scene != 2) continue;
-    const auto word = Expected(frames, i, [](uint16_t, uint16_t r) { return r >= 4; });
+TEST_F(WholeShow, FirstFaceShowsItsBeatWordFromRow4Only) {
+  for (size_t i = 0; i < frames().size(); ++i) {
+    if (!frames()[i].graphics || frames()[i].scene != 2) continue;
+    const auto word = Expected(frames(), i, [](uint16_t, uint16_t r) { return r >= 4; });
     if (word) {
-      EXPECT_EQ(frames[i].white_anywhere > 0, *word) << "frame " << i << " R" << frames[i].r;
+      EXPECT_EQ(frames()[i].white_anywhere > 0, *word) << "frame " << i << " R" << frames()[i].r;
     }
   }
+}
 
-  // Scene 3: the pack and ":n kanssa?" together, in position 11 only.
+TEST_F(WholeShow, FirstTextShowsThePackAndItsLineTogetherInPosition11Only) {
   int pack_frames = 0;
-  for (size_t i = 0; i < frames.size(); ++i) {
-    const Frame& f = frames[i];
+  for (size_t i = 0; i < frames().size(); ++i) {
+    const Frame& f = frames()[i];
     if (!f.graphics || f.scene != 3) continue;
-    const auto both = Expected(frames, i, [](uint16_t p, uint16_t r) { return p == 11 && r < 48; });
+    const auto both = Expected(frames(), i, [](uint16_t p, uint16_t r) { return p == 11 && r < 48; });
     if (!both) continue;
     EXPECT_EQ(f.pack_red > 0, *both) << "frame " << i;
     if (*both || f.p == 11) {
@@ -196,14 +224,16 @@ TEST_F(ShowFixture, TheWholeShowFollowsItsScript) {
     if (*both) ++pack_frames;
   }
   EXPECT_GT(pack_frames, 300);
+}
 
-  // Flashes: a rise of entry 0 to white. Full white in scene 2, one fade step
-  // lower where a text scene, the third face or the credits flash; none in
-  // the scenes that never flash, nor in position 12.
+// Flashes: a rise of entry 0 to white. Full white in scene 2, one fade step
+// lower where a text scene, the third face or the credits flash; none in
+// the scenes that never flash, nor in position 12.
+TEST_F(WholeShow, FlashesFallOnTheBeatsOfTheScenesThatFlash) {
   std::set<std::pair<int, int>> flashed_beats;
-  for (size_t i = 1; i < frames.size(); ++i) {
-    const Frame& f = frames[i];
-    if (!f.graphics || f.entry0_red <= frames[i - 1].entry0_red || f.entry0_red < 57) continue;
+  for (size_t i = 1; i < frames().size(); ++i) {
+    const Frame& f = frames()[i];
+    if (!f.graphics || f.entry0_red <= frames()[i - 1].entry0_red || f.entry0_red < 57) continue;
     const int beat_row = demo::IsBeatRow(f.r) ? f.r : f.r - 1;
     if (f.scene == 1) {
       EXPECT_TRUE(f.p == 0 || (f.p == 2 && f.r <= 1)) << "frame " << i;
@@ -219,15 +249,16 @@ TEST_F(ShowFixture, TheWholeShowFollowsItsScript) {
   for (int p : {8, 10, 13, 14, 16, 18, 22}) {
     for (uint8_t beat : demo::kBeatRows) EXPECT_TRUE(flashed_beats.count({p, beat})) << "P" << p << " R" << int(beat);
   }
+}
 
-  // The finale fades toward the photo's palette and ends on black.
+TEST_F(WholeShow, FinaleFadesTowardThePhotoPaletteAndEndsOnBlack) {
   const auto photo = assets::PhotoPicture();
   for (int i = 0; i < 255; ++i) {
     const uint8_t* rgb = photo.data() + photo.size() - 768 + 3 * i;
-    EXPECT_EQ(target[i], (platform::Rgb6{uint8_t(rgb[0] / 4), uint8_t(rgb[1] / 4), uint8_t(rgb[2] / 4)})) << i;
+    EXPECT_EQ(run_->target[i], (platform::Rgb6{uint8_t(rgb[0] / 4), uint8_t(rgb[1] / 4), uint8_t(rgb[2] / 4)})) << i;
   }
-  EXPECT_TRUE(last_graphics->palette_black);
-  for (const Frame& f : frames) {
+  EXPECT_TRUE(run_->last_graphics->palette_black);
+  for (const Frame& f : frames()) {
     if (f.graphics && f.palette_black) {
       EXPECT_EQ(f.p, 24) << "black only in the last position";
     }

@@ -36,9 +36,9 @@ void DrawPackSprite(Display& display, Pictures& pictures) {
 
 void DrawPhoto(Display& display, Pictures& pictures) { Place(display, pictures, assets::PhotoPicture(), 0, 0, 0); }
 
-void DrawPhotoWithPalette(Display& display, Pictures& pictures, effects::PaletteEffects& palette_effects) {
+void DrawPhotoWithPalette(Display& display, Pictures& pictures, PaletteSnapshot& fade_target) {
   Place(display, pictures, assets::PhotoPicture(), 0, 0, 1);
-  effects::CaptureTargetPalette(palette_effects, display);
+  CapturePalette(display, fade_target);
 }
 
 void SelectFaceSprite1(Pictures& pictures) { pictures.current_picture = assets::FaceSprite1(); }

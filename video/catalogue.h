@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "assets/pictures.h"
-#include "effects/palette_effects.h"
 #include "video/display.h"
 
 namespace video {
@@ -21,8 +20,9 @@ void DrawGroupLogo(Display& display, Pictures& pictures, int16_t x, int16_t y);
 void DrawTitleLogo(Display& display, Pictures& pictures, int16_t x, int16_t y);
 void DrawPackSprite(Display& display, Pictures& pictures);
 void DrawPhoto(Display& display, Pictures& pictures);
-// The photo with its palette, which then becomes the level fades return to.
-void DrawPhotoWithPalette(Display& display, Pictures& pictures, effects::PaletteEffects& palette_effects);
+// The photo with its palette, read back into `fade_target` right after the
+// draw: from then on the fades return to the photo's colours.
+void DrawPhotoWithPalette(Display& display, Pictures& pictures, PaletteSnapshot& fade_target);
 
 // Only select; nothing is drawn.
 void SelectFaceSprite1(Pictures& pictures);

@@ -39,6 +39,10 @@ void CopySurface(Surface source, Surface destination) {
   std::copy(source.begin(), source.end(), destination.begin());
 }
 
+void CapturePalette(Display& display, PaletteSnapshot& snapshot) {
+  for (int i = 0; i < platform::kPaletteEntries; ++i) snapshot[i] = ReadPaletteEntry(display, static_cast<uint8_t>(i));
+}
+
 void WaitVerticalRetrace(Display& display) { display.pc->WaitVerticalRetrace(); }
 
 void PresentFrame(Display& display) {

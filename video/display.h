@@ -18,6 +18,8 @@ inline constexpr int kColumns = platform::kScreenWidth;
 // 320×200 bytes, row-major, addressed by 16-bit offsets.
 using Surface = std::span<uint8_t, kSurfaceBytes>;
 using RowOffsets = std::array<uint16_t, kRows>;
+// All 256 palette entries as read back from the ports (6-bit values).
+using PaletteSnapshot = std::array<platform::Rgb6, platform::kPaletteEntries>;
 
 struct Display {
   platform::Pc* pc = nullptr;
@@ -49,6 +51,9 @@ inline platform::Rgb6 ReadPaletteEntry(Display& display, uint8_t index) { return
 inline void WritePaletteEntry(Display& display, uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
   display.pc->WritePalette(index, red, green, blue);
 }
+
+// Reads all 256 entries the display holds now, in index order.
+void CapturePalette(Display& display, PaletteSnapshot& snapshot);
 
 void WaitVerticalRetrace(Display& display);
 // Retrace wait, copy of the frame buffer to the screen, clear of the buffer.

@@ -1,6 +1,7 @@
 #!/bin/bash
 # CPU share of the whole vexilune process over a stretch of the show in
-# graphics mode (after Space), in a 960×720 window on a private Xvfb.
+# graphics mode (after Space), in a 960×720 window on a private Xvfb, and its
+# peak resident memory up to the end of that stretch.
 # usage: cpu_share.sh <vexilune> <assets directory> [seconds]
 set -u
 exe=$1
@@ -26,7 +27,7 @@ sleep "$seconds"
 end_ticks=$(ticks "$program_pid")
 end_x_ticks=$(ticks "$xvfb_pid")
 end_ns=$(date +%s%N)
-peak_kb=$(awk '/^VmHWM/ { print $2 }' "/proc/$program_pid/status")
+peak_kb=$(awk '/^VmHWM:/ { print $2 }' "/proc/$program_pid/status")
 if import -window "$window" "$scratch/show.png" 2>/dev/null; then
   cp "$scratch/show.png" /tmp/vexilune-cpu-share.png
   echo "window during the measurement: $(convert "$scratch/show.png" -format '%wx%h, %k colours' info:)" \
@@ -43,5 +44,5 @@ awk -v t=$(( end_ticks - start_ticks )) -v x=$(( end_x_ticks - start_x_ticks )) 
   cpu = t / hz; wall = ns / 1e9
   printf "vexilune CPU %.2f s over %.2f s wall: %.1f %% of one core\n", cpu, wall, 100 * cpu / wall
   printf "(the X server meanwhile: %.1f %% of one core)\n", 100 * x / hz / wall }'
-echo "vexilune peak resident memory: $(( peak_kb / 1024 )) MB"
+echo "vexilune peak resident memory so far: $(awk -v kb="$peak_kb" 'BEGIN { printf "%.1f MB", kb / 1024 }')"
 echo "exit code $program_status, last line: $(tail -n1 "$scratch/stdout")"

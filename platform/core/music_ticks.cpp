@@ -30,10 +30,11 @@ void TickRing::Publish(const TickEntry& entry) {
   const uint64_t index = published_.load(std::memory_order_relaxed);
   Slot& slot = slots_[index % kSlots];
   slot.sequence.store(2 * index + 1, std::memory_order_relaxed);
-  std::atomic_thread_fence(std::memory_order_release);
-  slot.start_frame.store(entry.start_frame, std::memory_order_relaxed);
-  slot.packed.store(Pack(entry.status), std::memory_order_relaxed);
-  slot.rows_started.store(entry.status.rows_started, std::memory_order_relaxed);
+  // Release stores, rather than a fence: a reader that sees any of these
+  // fields also sees the odd sequence stored before them.
+  slot.start_frame.store(entry.start_frame, std::memory_order_release);
+  slot.packed.store(Pack(entry.status), std::memory_order_release);
+  slot.rows_started.store(entry.status.rows_started, std::memory_order_release);
   slot.sequence.store(2 * index + 2, std::memory_order_release);
   published_.store(index + 1, std::memory_order_release);
 }
@@ -47,10 +48,10 @@ bool TickRing::Read(uint64_t index, TickEntry& entry) const {
   const Slot& slot = slots_[index % kSlots];
   const uint64_t before = slot.sequence.load(std::memory_order_acquire);
   if (before != 2 * index + 2) return false;
-  const uint64_t start = slot.start_frame.load(std::memory_order_relaxed);
-  const uint64_t packed = slot.packed.load(std::memory_order_relaxed);
-  const uint32_t rows = slot.rows_started.load(std::memory_order_relaxed);
-  std::atomic_thread_fence(std::memory_order_acquire);
+  // Acquire loads keep the second read of the sequence after them.
+  const uint64_t start = slot.start_frame.load(std::memory_order_acquire);
+  const uint64_t packed = slot.packed.load(std::memory_order_acquire);
+  const uint32_t rows = slot.rows_started.load(std::memory_order_acquire);
   if (slot.sequence.load(std::memory_order_relaxed) != before) return false;
   entry.start_frame = start;
   entry.status = Unpack(packed, rows);

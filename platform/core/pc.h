@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/rgb6.h"
 #include "platform/core/text_screen.h"
 
 namespace platform {
@@ -21,13 +22,6 @@ inline constexpr int kScreenBytes = kScreenWidth * kScreenHeight;
 inline constexpr int kPaletteEntries = 256;
 
 enum class VideoMode : uint8_t { Text, Graphics };
-
-struct Rgb6 {
-  uint8_t red = 0;
-  uint8_t green = 0;
-  uint8_t blue = 0;
-  bool operator==(const Rgb6&) const = default;
-};
 
 // A key as the BIOS keyboard buffer holds it: the character (0 for an
 // extended key such as an arrow) and the set-1 scan code of the press.

@@ -30,17 +30,17 @@ class DeviceClock {
   void Set(uint64_t frames_before, uint64_t at_us) {
     const uint32_t s = sequence_.load(std::memory_order_relaxed);
     sequence_.store(s + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    frames_.store(frames_before, std::memory_order_relaxed);
-    at_us_.store(at_us, std::memory_order_relaxed);
+    // Release stores and acquire loads of the fields, rather than fences, keep
+    // the odd sequence ahead of them and the second read of it behind them.
+    frames_.store(frames_before, std::memory_order_release);
+    at_us_.store(at_us, std::memory_order_release);
     sequence_.store(s + 2, std::memory_order_release);
   }
   void Get(uint64_t& frames_before, uint64_t& at_us) const {
     while (true) {
       const uint32_t s = sequence_.load(std::memory_order_acquire);
-      frames_before = frames_.load(std::memory_order_relaxed);
-      at_us = at_us_.load(std::memory_order_relaxed);
-      std::atomic_thread_fence(std::memory_order_acquire);
+      frames_before = frames_.load(std::memory_order_acquire);
+      at_us = at_us_.load(std::memory_order_acquire);
       if ((s & 1) == 0 && sequence_.load(std::memory_order_relaxed) == s) return;
     }
   }

@@ -2,28 +2,35 @@
 //   font_tool <repository> [preview directory]
 // writes assets/vexilune.fnt and platform/core/charset_data.cpp under the
 // repository and, given a directory, PNG previews of both fonts into it.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "demo/timeline.h"
 #include "tools/font_tool/font_source.h"
 #include "tools/font_tool/preview.h"
 
 namespace {
 
-// What the show writes in the demo font (code page 437: 0x84 "ä", 0xEF "∩").
-const std::vector<std::string> kShowTexts = {
-    "esitt\x84\x84", "vorta\xEF" "99 demo", "..mutta eih\x84n t\x84m\x84 ole acidia!",
-    "..no mutta johan kuulostaa paremmalta", "koodi, musiikki, grafiikka:", "tarnok",
-    "..mutta t\x84st\x84h\x84n silti puuttuu jotain", "..nimitt\x84in aito happonaama!..", "oLdSkOol!",
-    "oletteko muuten koskaan ajatelleet..", "..milt\x84 happokasvo n\x84ytt\x84isi..", ":n kanssa?", "aCieED!",
-    "t\x84h\x84nkin kokonaisuuteen voisi lis\x84t\x84..", "..t\x84ysin aidot arskat..",
-    "viel\x84 n\x84yt\x84mme acidnaaman..", "..ulkoavaruudesta..", "..sek\x84 fanaattisen..",
-    "..acid-aatteen kannattajan", "aCiDHuMiS!", "kravent", "vexilune", "vorta\xEF" "99",
+// Every printable character of the demo font's lower half and the accented
+// letters, shown after the show's own texts (code page 437: 0x84 "ä").
+const std::vector<std::string> kAlphabetLines = {
     "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz", "0123456789 !\"#$%&'()*+,-./",
     ":;<=>?@[\\]^_`{|}~ \x84\x94\x86\x8E\x99\x8F\x82\x81",
 };
+
+// What the show writes in the demo font, each text once, then the alphabet.
+std::vector<std::string> DemoFontSampleLines() {
+  std::vector<std::string> lines;
+  for (std::string_view text : demo::ShowTexts()) {
+    if (std::find(lines.begin(), lines.end(), text) == lines.end()) lines.emplace_back(text);
+  }
+  lines.insert(lines.end(), kAlphabetLines.begin(), kAlphabetLines.end());
+  return lines;
+}
 
 // Lines in the look of the text screens, drawn in the 8×16 set.
 const std::vector<std::string> kTextScreenSample = {
@@ -81,7 +88,7 @@ int main(int argc, char** argv) {
                     fonts::WriteGlyphGrid(charset8x8, 3, dir + "/charset8x8_grid.png") &&
                     fonts::WriteTextSheet(*charset, kTextScreenSample, {0, 3, false}, dir + "/charset8x16_text.png") &&
                     fonts::WriteGlyphGrid(*demo, 3, dir + "/font8x8_grid.png") &&
-                    fonts::WriteTextSheet(*demo, kShowTexts, {3, 5, true}, dir + "/font8x8_texts.png");
+                    fonts::WriteTextSheet(*demo, DemoFontSampleLines(), {3, 5, true}, dir + "/font8x8_texts.png");
     if (!ok) {
       std::fprintf(stderr, "font_tool: cannot write the previews into %s\n", dir.c_str());
       return 1;

@@ -15,7 +15,7 @@ Canvas BlankCanvas() {
 Palette8 DemoPalette8() {
   Palette8 palette{};
   for (int i = 0; i < 256; ++i) {
-    const assets::Rgb6 c = assets::kDemoPalette[i];
+    const platform::Rgb6 c = assets::kDemoPalette[i];
     palette[i] = {uint8_t(c.red * 4), uint8_t(c.green * 4), uint8_t(c.blue * 4)};
   }
   return palette;

@@ -18,7 +18,7 @@ namespace {
 constexpr int kSamples = 4;
 constexpr std::array<int, 16> kBayer4 = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
 
-double Distance(Colour a, assets::Rgb6 b) {
+double Distance(Colour a, platform::Rgb6 b) {
   const double dr = a.red - b.red, dg = a.green - b.green, db = a.blue - b.blue;
   return 3 * dr * dr + 4 * dg * dg + 2 * db * db;
 }
