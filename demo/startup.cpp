@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 #include "demo/timeline.h"
@@ -155,6 +156,10 @@ int RunProgram(Program& program) {
     RunTimeline(program);
   } catch (const platform::ProgramExit& exit) {
     return exit.code;
+  } catch (const std::bad_alloc&) {
+    // Out of memory anywhere but inside the sound kit is the run time's
+    // heap overflow, never an abort.
+    return platform::ReportRunError(platform::kHeapOverflow);
   }
   return 0;
 }

@@ -121,7 +121,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     return 0;
   }
   if (code != music::kErrorOk || handle == nullptr || handle->channel_count != channels) std::abort();
-  if (!std::equal(module.begin(), module.end(), handle->bytes.begin(), handle->bytes.end())) std::abort();
+  // The module's own extent is read, however much longer the file is.
+  size_t extent = 0;
+  uint16_t extent_channels = 0;
+  if (music::ModuleExtent(module, extent, extent_channels) != music::kErrorOk) std::abort();
+  if (handle->bytes.size() != extent || !std::equal(handle->bytes.begin(), handle->bytes.end(), module.begin())) {
+    std::abort();
+  }
 
   music::PlayModule(state, handle, 0);
   const music::PlayInfo* info = nullptr;

@@ -1,10 +1,13 @@
 // Reading vexilune.mod: the file by its case-blind name, the signature and
-// length checks, then the bytes go to the player.
+// length checks, then the bytes go to the player. A file that is not a
+// regular file is one that cannot be opened; running out of memory on the
+// way is the kit's own failure.
 #include "music/module_loader.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <new>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "music/error_messages.h"
 #include "music/sound_config.h"
 #include "music/sound_kit.h"
+#include "platform/core/file_input.h"
 #include "platform/core/music_host.h"
 
 namespace music {
@@ -41,6 +45,25 @@ void SpellSignatureForPlayer(std::vector<uint8_t>& bytes, int channels) {
   std::copy(spelled.begin(), spelled.end(), bytes.begin() + kSignatureOffset);
 }
 
+// The header first, then no more than the extent it gives: whatever the
+// file holds beyond a module is never read. Yields the kit's code.
+uint16_t ReadModuleBytes(int fd, Module& module) {
+  const auto read_into = [fd, &module](size_t from, size_t to) {
+    module.bytes.resize(to);
+    const long got = platform::ReadUpTo(fd, module.bytes.data() + from, to - from);
+    if (got >= 0) module.bytes.resize(from + static_cast<size_t>(got));
+    return got >= 0;
+  };
+  bool ok = read_into(0, kModuleHeaderBytes);
+  size_t extent = 0;
+  uint16_t code = ok ? ModuleExtent(module.bytes, extent, module.channel_count) : kErrorInvalidFileHandle;
+  if (code == kErrorOk) {
+    ok = read_into(kModuleHeaderBytes, extent);
+    code = !ok ? kErrorInvalidFileHandle : module.bytes.size() < extent ? kErrorEndOfFile : kErrorOk;
+  }
+  return code;
+}
+
 }  // namespace
 
 int ChannelsFromSignature(std::string_view s) {
@@ -58,48 +81,59 @@ int ChannelsFromSignature(std::string_view s) {
   return n >= 1 && n <= kMaxModuleChannels ? n : 0;
 }
 
-uint16_t CheckModuleBytes(std::span<const uint8_t> bytes, uint16_t& channel_count) {
-  if (bytes.size() < kModuleHeaderBytes) return kErrorEndOfFile;
-  const std::string_view signature(reinterpret_cast<const char*>(bytes.data() + kSignatureOffset), 4);
+uint16_t ModuleExtent(std::span<const uint8_t> header, size_t& extent, uint16_t& channel_count) {
+  if (header.size() < kModuleHeaderBytes) return kErrorEndOfFile;
+  const std::string_view signature(reinterpret_cast<const char*>(header.data() + kSignatureOffset), 4);
   const int channels = ChannelsFromSignature(signature);
   if (channels == 0) return kErrorInvalidModule;
-  const uint8_t song_length = bytes[kSongLengthOffset];
+  const uint8_t song_length = header[kSongLengthOffset];
   if (song_length == 0 || song_length > kOrderTableEntries) return kErrorInvalidModule;
   // The pattern count is the highest pattern in the whole order table, as
   // ProTracker reckons it, not just in the part the song uses.
-  const auto orders = bytes.subspan(kOrderTableOffset, kOrderTableEntries);
+  const auto orders = header.subspan(kOrderTableOffset, kOrderTableEntries);
   const size_t patterns = size_t{*std::max_element(orders.begin(), orders.end())} + 1;
-  size_t expected = kModuleHeaderBytes + patterns * kPatternRows * kCellBytes * static_cast<size_t>(channels);
+  extent = kModuleHeaderBytes + patterns * kPatternRows * kCellBytes * static_cast<size_t>(channels);
   for (int i = 0; i < kSampleCount; ++i) {
-    expected += size_t{BigEndianWord(bytes, kSampleHeaderStart + kSampleHeaderBytes * i + 22)} * 2;
+    extent += size_t{BigEndianWord(header, kSampleHeaderStart + kSampleHeaderBytes * i + 22)} * 2;
   }
-  if (bytes.size() < expected) return kErrorEndOfFile;
   channel_count = static_cast<uint16_t>(channels);
+  return kErrorOk;
+}
+
+uint16_t CheckModuleBytes(std::span<const uint8_t> bytes, uint16_t& channel_count) {
+  size_t extent = 0;
+  uint16_t channels = 0;
+  const uint16_t code = ModuleExtent(bytes, extent, channels);
+  if (code != kErrorOk) return code;
+  if (bytes.size() < extent) return kErrorEndOfFile;
+  channel_count = channels;
   return kErrorOk;
 }
 
 ModuleHandle LoadModule(SoundKitState& state, std::string_view file_name, Player) {
   const std::optional<std::string> found = FindNameIgnoringCase(file_name);
   if (!found) SoundErrorExit(state, kErrorFileNotFound);
-  std::FILE* file = std::fopen(found->c_str(), "rb");
-  if (file == nullptr) SoundErrorExit(state, kErrorFileNotFound);
-  auto module = std::unique_ptr<Module>(new (std::nothrow) Module);
-  if (!module) {
-    std::fclose(file);
-    SoundErrorExit(state, kErrorOutOfMemory);
+  const int fd = platform::OpenRegularForReading(*found);
+  if (fd < 0) SoundErrorExit(state, kErrorFileNotFound);
+  std::unique_ptr<Module> module;
+  std::vector<uint8_t> for_player;
+  uint16_t code = kErrorOk;
+  try {
+    module = std::make_unique<Module>();
+    code = ReadModuleBytes(fd, *module);
+    if (code == kErrorOk) {
+      for_player = module->bytes;
+      SpellSignatureForPlayer(for_player, module->channel_count);
+    }
+  } catch (const std::bad_alloc&) {
+    code = kErrorOutOfMemory;
   }
-  uint8_t block[8192];
-  size_t got = 0;
-  while ((got = std::fread(block, 1, sizeof block, file)) > 0) module->bytes.insert(module->bytes.end(), block, block + got);
-  const bool read_error = std::ferror(file) != 0;
-  if (std::fclose(file) != 0 || read_error) SoundErrorExit(state, kErrorInvalidFileHandle);
-
-  const uint16_t code = CheckModuleBytes(module->bytes, module->channel_count);
+  if (close(fd) != 0 && code == kErrorOk) code = kErrorInvalidFileHandle;
   if (code != kErrorOk) SoundErrorExit(state, code);
-  std::vector<uint8_t> for_player = module->bytes;
-  SpellSignatureForPlayer(for_player, module->channel_count);
   std::string reason;
-  if (!state.pc->Music().LoadModule(for_player, reason)) SoundErrorExit(state, kErrorInvalidModule);
+  if (!WithKitMemory(state, [&] { return state.pc->Music().LoadModule(for_player, reason); })) {
+    SoundErrorExit(state, kErrorInvalidModule);
+  }
   state.module_loaded = true;
   state.module = std::move(module);
   return state.module.get();

@@ -1,17 +1,20 @@
-// Loading and saving SOUND.CFG. A save goes to a temporary file first and
-// replaces the old one by rename, so a failed save leaves the old file whole.
+// Loading and saving SOUND.CFG. A save goes to a temporary file of its own
+// and replaces the old one by rename, so a failed save leaves the old file
+// whole and a link planted anywhere on the way is never written through.
 #include "music/sound_config.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
 #include "music/error_messages.h"
+#include "music/kit_files.h"
+#include "platform/core/file_input.h"
 
 namespace music {
 namespace {
@@ -22,38 +25,29 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
          });
 }
 
-std::vector<uint8_t> ReadWhole(const std::string& path, bool& ok) {
-  std::vector<uint8_t> bytes;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  ok = file != nullptr;
-  if (!ok) return bytes;
-  uint8_t block[4096];
-  size_t got = 0;
-  while ((got = std::fread(block, 1, sizeof block, file)) > 0) bytes.insert(bytes.end(), block, block + got);
-  ok = std::ferror(file) == 0;
-  std::fclose(file);
-  return bytes;
+bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
+  while (size > 0) {
+    const ssize_t put = write(fd, bytes, size);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    bytes += put;
+    size -= static_cast<size_t>(put);
+  }
+  return true;
 }
 
-// Writes `bytes` to a new file beside `target` and renames it over
-// `target`; yields the kit's code for what failed.
-uint16_t ReplaceFile(const std::string& target, const std::vector<uint8_t>& bytes) {
-  const std::string temporary = target + ".tmp";
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) return kErrorUnableToWrite;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  ok = std::fflush(file) == 0 && ok;
-  ok = fsync(fileno(file)) == 0 && ok;
-  ok = std::fclose(file) == 0 && ok;
-  if (!ok) {
-    std::remove(temporary.c_str());
-    return kErrorInvalidFileHandle;
+// The new fields, then whatever the old file held after its first 14 bytes.
+bool WriteConfigKeepingTail(int fd, const std::array<uint8_t, kSoundConfigBytes>& encoded, int old_fd) {
+  if (!WriteAll(fd, encoded.data(), encoded.size())) return false;
+  if (old_fd < 0) return true;
+  if (lseek(old_fd, kSoundConfigBytes, SEEK_SET) < 0) return false;
+  uint8_t block[4096];
+  while (true) {
+    const long got = platform::ReadUpTo(old_fd, block, sizeof block);
+    if (got < 0) return false;
+    if (got == 0) return true;
+    if (!WriteAll(fd, block, static_cast<size_t>(got))) return false;
   }
-  if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return kErrorUnableToWrite;
-  }
-  return kErrorOk;
 }
 
 }  // namespace
@@ -105,14 +99,13 @@ std::optional<std::string> FindNameIgnoringCase(std::string_view name) {
 void LoadSoundConfig(SoundKitState& state, std::string_view file_name) {
   const std::optional<std::string> found = FindNameIgnoringCase(file_name);
   if (!found) SoundErrorExit(state, kErrorFileNotFound);
-  std::FILE* file = std::fopen(found->c_str(), "rb");
-  if (file == nullptr) SoundErrorExit(state, kErrorFileNotFound);
+  const int fd = platform::OpenRegularForReading(*found);
+  if (fd < 0) SoundErrorExit(state, kErrorFileNotFound);
   std::array<uint8_t, kSoundConfigBytes> bytes{};
-  const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-  const bool read_error = std::ferror(file) != 0;
-  const bool close_error = std::fclose(file) != 0;
-  if (read_error || close_error) SoundErrorExit(state, kErrorInvalidFileHandle);
-  if (got < bytes.size()) SoundErrorExit(state, kErrorEndOfFile);
+  const long got = platform::ReadUpTo(fd, bytes.data(), bytes.size());
+  const bool close_error = close(fd) != 0;
+  if (got < 0 || close_error) SoundErrorExit(state, kErrorInvalidFileHandle);
+  if (got < kSoundConfigBytes) SoundErrorExit(state, kErrorEndOfFile);
   state.config = DecodeSoundConfig(bytes);
 }
 
@@ -120,16 +113,17 @@ void SaveSoundConfig(SoundKitState& state, std::string_view file_name) {
   const std::optional<std::string> found = FindNameIgnoringCase(file_name);
   const std::string target = found.value_or(std::string(file_name));
   // An existing file is written from its start and keeps what follows.
-  std::vector<uint8_t> bytes;
+  int old_fd = -1;
   if (found) {
-    bool readable = false;
-    bytes = ReadWhole(target, readable);
-    if (!readable || access(target.c_str(), W_OK) != 0) SoundErrorExit(state, kErrorUnableToWrite);
+    old_fd = platform::OpenRegularForReading(target);
+    if (old_fd < 0 || access(target.c_str(), W_OK) != 0) {
+      if (old_fd >= 0) close(old_fd);
+      SoundErrorExit(state, kErrorUnableToWrite);
+    }
   }
-  if (bytes.size() < kSoundConfigBytes) bytes.resize(kSoundConfigBytes);
   const auto encoded = EncodeSoundConfig(state.config);
-  std::copy(encoded.begin(), encoded.end(), bytes.begin());
-  const uint16_t code = ReplaceFile(target, bytes);
+  const uint16_t code = ReplaceFile(target, [&](int fd) { return WriteConfigKeepingTail(fd, encoded, old_fd); });
+  if (old_fd >= 0) close(old_fd);
   if (code != kErrorOk) SoundErrorExit(state, code);
 }
 

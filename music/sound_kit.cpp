@@ -91,7 +91,9 @@ void SoundInit(SoundKitState& state) {
   const bool silent = state.current_device == kNoSoundDevice;
   platform::OutputInfo obtained;
   std::string reason;
-  if (!state.pc->Music().OpenOutput(OutputRequestFor(config, silent), obtained, reason)) {
+  const bool opened = WithKitMemory(
+      state, [&] { return state.pc->Music().OpenOutput(OutputRequestFor(config, silent), obtained, reason); });
+  if (!opened) {
     SoundErrorExit(state, kErrorHardwareFailure);
   }
   state.output_open = true;
@@ -101,7 +103,9 @@ void SoundInit(SoundKitState& state) {
 void PlayModule(SoundKitState& state, ModuleHandle module, uint16_t position) {
   if (module == nullptr || module != state.module.get()) SoundErrorExit(state, kErrorInvalidArguments);
   if (!state.output_open) SoundErrorExit(state, kErrorChannelsNotOpen);
-  if (!state.pc->Music().Play(position)) SoundErrorExit(state, kErrorHardwareFailure);
+  if (!WithKitMemory(state, [&] { return state.pc->Music().Play(position); })) {
+    SoundErrorExit(state, kErrorHardwareFailure);
+  }
   state.playing = true;
   state.rows_started_seen = 0;
   state.play_info = PlayInfo{};

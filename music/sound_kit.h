@@ -6,10 +6,12 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <vector>
 
 #include "music/devices.h"
+#include "music/error_messages.h"
 #include "platform/core/pc.h"
 #include "platform/core/runtime.h"
 
@@ -96,6 +98,17 @@ uint16_t DetectSoundDevice(SoundKitState& state);
 // Refreshes the kit's PlayInfo from what is heard now and points `info` at it.
 int GetPlayInfo(SoundKitState& state, const PlayInfo*& info);
 [[noreturn]] void SoundErrorExit(SoundKitState& state, uint16_t code);
+
+// Runs a request to the music host; the host running out of memory on the
+// way is the kit's own "Out of conventional memory", not an abort.
+template <class HostCall>
+auto WithKitMemory(SoundKitState& state, HostCall host_call) -> decltype(host_call()) {
+  try {
+    return host_call();
+  } catch (const std::bad_alloc&) {
+    SoundErrorExit(state, kErrorOutOfMemory);
+  }
+}
 
 // The first-run setup screen; 1 when every question asked was answered.
 uint16_t RunSoundSetup(SoundKitState& state);

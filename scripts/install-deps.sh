@@ -1,16 +1,60 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing.
+# Installs the Debian packages that are missing. "show": what building and
+# running the show needs. "test": that, and what the tests, the asset tools,
+# the capture, the benchmarks and the fuzzers need.
+# usage: scripts/install-deps.sh show|test [--dry-run] [--log FILE]
+#   --dry-run   only print the packages that would be installed
+#   --log FILE  apt's output goes to FILE instead of the terminal
 set -euo pipefail
-packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libxmp-dev libgtest-dev libbenchmark-dev
-          clang libclang-rt-14-dev xvfb xdotool x11-apps imagemagick ffmpeg zlib1g-dev libdeflate-dev
-          libpng-dev libimagequant-dev)
+
+# Building and running the show.
+show_packages=(
+  build-essential cmake ninja-build pkg-config
+  libsdl2-dev libxmp-dev
+)
+
+# The tests, tools, capture, benchmarks and fuzzers, on top of the show's.
+test_packages=(
+  libgtest-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  xvfb xdotool x11-apps imagemagick time
+  ffmpeg zlib1g-dev libdeflate-dev
+  libpng-dev libimagequant-dev
+)
+
+set_name=${1:-}
+shift || true
+dry_run=0
+log=/dev/stdout
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --dry-run) dry_run=1 ;;
+    --log) log=$2; shift ;;
+    *) echo "install-deps.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+case "$set_name" in
+  show) packages=("${show_packages[@]}") ;;
+  test) packages=("${show_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: scripts/install-deps.sh show|test [--dry-run] [--log FILE]" >&2; exit 2 ;;
+esac
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+if [ "$dry_run" = 1 ]; then
+  echo "Would install: ${missing[*]:-nothing}"
+  exit 0
+fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
-echo "Installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+echo "Installing Debian packages: ${missing[*]}"
+if ! { $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"; } \
+     >>"$log" 2>&1; then
+  [ "$log" != /dev/stdout ] && cat "$log" >&2
+  echo "install-deps.sh: installing the packages failed" >&2
+  exit 1
+fi

@@ -17,6 +17,7 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXILUNE
 cmake --build "$build_dir" --target "${tests[@]}"
 
 # Any report fails the run; the SDL dummy driver stands in for a sound card.
+# It takes audio at only about 0.86x real time, which nothing here times.
 export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 export SDL_AUDIODRIVER=dummy
 status=0

@@ -292,16 +292,13 @@ struct UnwritableConfig : FaultFixture {
   }
 };
 
-// Names in the way of the save, which stop root as well: the file's own name
-// taken by a directory, or the temporary name the save writes first.
+// A name in the way of the save, which stops root as well: the file's own
+// name taken by a directory. (The temporary file has a name of its own each
+// time, so nothing planted can be in its way.)
 TEST_F(UnwritableConfig, ADirectoryInTheWayEndsWithTheWriteError) {
-  for (const char* obstacle : {"SOUND.CFG", "SOUND.CFG.tmp"}) {
-    SCOPED_TRACE(obstacle);
-    fs::create_directory(scratch.path() / obstacle);
-    ExpectWriteError();
-    EXPECT_TRUE(fs::is_directory(scratch.path() / obstacle));
-    fs::remove(scratch.path() / obstacle);
-  }
+  fs::create_directory(scratch.path() / "SOUND.CFG");
+  ExpectWriteError();
+  EXPECT_TRUE(fs::is_directory(scratch.path() / "SOUND.CFG"));
 }
 
 // Clears the immutable flag it set on a directory, before the directory goes.

@@ -1,13 +1,22 @@
 // Loading vexilune.mod: the channel signature, the length its header
-// promises, and the error line each bad file ends the program with.
+// promises, the error line each bad file ends the program with, and files
+// that are no module at all (devices, FIFOs, huge files).
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <new>
 
 #include "mod_builder.h"
 #include "music/module_loader.h"
 #include "music/sound_kit.h"
 #include "platform/core/headless_pc.h"
+#include "platform/core/music_host.h"
 #include "platform/player/headless_music.h"
 #include "sound_test_support.h"
 #include "test_support.h"
@@ -116,6 +125,132 @@ TEST_F(LoadFixture, BadModulesEndWithTheirSoundErrorLineAndStatusOne) {
   // The whole file is fine: the cuts above are what fails.
   test_support::WriteFile(scratch.path() / "vexilune.mod", whole);
   EXPECT_FALSE(CatchKitExit(pc, [&] { music::LoadModule(kit, "vexilune.mod", music::Player::ModPlayer); }).exited);
+}
+
+// A link to a device, a FIFO without a writer: files that cannot be opened
+// for reading, found out before a byte is read (a FIFO would block).
+TEST_F(LoadFixture, AFileThatIsNotARegularFileCannotBeOpened) {
+  struct Case {
+    const char* name;
+    void (*plant)();
+  };
+  const Case cases[] = {
+      {"link to /dev/zero", [] { std::filesystem::create_symlink("/dev/zero", "vexilune.mod"); }},
+      {"FIFO", [] { mkfifo("vexilune.mod", 0600); }},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(scratch.path() / "vexilune.mod");
+    c.plant();
+    music::SoundKitState local;
+    StartKit(local);
+    const auto exit = CatchKitExit(pc, [&] { music::LoadModule(local, "vexilune.mod", music::Player::ModPlayer); });
+    EXPECT_TRUE(exit.exited) << c.name;
+    EXPECT_EQ(exit.last_line, "Sound Error: File does not exist") << c.name;
+  }
+}
+
+// A module at the start of a much longer file: the header tells where the
+// module ends, and nothing after that is read.
+TEST_F(LoadFixture, NothingPastTheModulesExtentIsRead) {
+  const std::vector<uint8_t> whole = ModBuilder{}.Build();
+  test_support::WriteFile(scratch.path() / "vexilune.mod", whole);
+  std::filesystem::resize_file(scratch.path() / "vexilune.mod", 64u << 20);
+  ASSERT_FALSE(CatchKitExit(pc, [&] { music::LoadModule(kit, "vexilune.mod", music::Player::ModPlayer); }).exited);
+  EXPECT_EQ(kit.module->bytes, whole);
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizerShadowMemory = true;
+#else
+constexpr bool kSanitizerShadowMemory = false;
+#endif
+
+// Leaves `headroom_bytes` of address space to this process.
+bool LimitAddressSpace(size_t headroom_bytes) {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0;
+  statm >> pages;
+  const rlim_t limit = pages * static_cast<size_t>(sysconf(_SC_PAGESIZE)) + headroom_bytes;
+  const rlimit address_space{limit, limit};
+  return setrlimit(RLIMIT_AS, &address_space) == 0;
+}
+
+// The largest module a header can describe (256 patterns of 32 channels,
+// 31 samples of 128 KB, about 6 MB) with too little memory left for it:
+// the kit's "Out of conventional memory", not an abort.
+TEST_F(LoadFixture, NoMemoryForTheModuleIsTheKitsOutOfMemory) {
+  if (kSanitizerShadowMemory) GTEST_SKIP() << "a sanitizer's shadow memory does not fit under an address-space limit";
+  ModBuilder mod;
+  mod.signature = "32CH";
+  mod.channels = 32;
+  mod.orders = {255};
+  std::vector<uint8_t> bytes = mod.Build();
+  bytes.resize(1084);
+  for (int i = 0; i < 31; ++i) bytes[20 + 30 * i + 22] = bytes[20 + 30 * i + 23] = 0xFF;
+  test_support::WriteFile(scratch.path() / "vexilune.mod", bytes);
+  std::filesystem::resize_file(scratch.path() / "vexilune.mod", 1084 + 256 * 8192 + 31 * 131070);
+  EXPECT_EXIT(
+      {
+        if (!LimitAddressSpace(3u << 20)) std::_Exit(99);
+        const auto exit = CatchKitExit(pc, [&] { music::LoadModule(kit, "vexilune.mod", music::Player::ModPlayer); });
+        std::fprintf(stderr, "[%s]", exit.last_line.c_str());
+        std::_Exit(exit.code);
+      },
+      ::testing::ExitedWithCode(1), "\\[Sound Error: Out of conventional memory\\]");
+}
+
+enum class HostStep { OpenOutput, LoadModule, Play };
+
+// The headless music host, running out of memory at one of its steps.
+class HostOutOfMemoryAt final : public platform::MusicHost {
+ public:
+  HostOutOfMemoryAt(HostStep step, const platform::Pc& clock)
+      : step_(step), real_(platform::MakeHeadlessMusicHost(clock)) {}
+  bool OutputAvailable() override { return real_->OutputAvailable(); }
+  bool OpenOutput(const platform::OutputRequest& request, platform::OutputInfo& info, std::string& error) override {
+    RunOutAt(HostStep::OpenOutput);
+    return real_->OpenOutput(request, info, error);
+  }
+  bool LoadModule(std::span<const uint8_t> bytes, std::string& error) override {
+    RunOutAt(HostStep::LoadModule);
+    return real_->LoadModule(bytes, error);
+  }
+  bool Play(uint16_t position) override {
+    RunOutAt(HostStep::Play);
+    return real_->Play(position);
+  }
+  platform::PlayStatus Status() override { return real_->Status(); }
+  void Stop() override { real_->Stop(); }
+  void ReleaseModule() override { real_->ReleaseModule(); }
+  void CloseOutput() override { real_->CloseOutput(); }
+
+ private:
+  void RunOutAt(HostStep step) const {
+    if (step == step_) throw std::bad_alloc();
+  }
+  HostStep step_;
+  std::unique_ptr<platform::MusicHost> real_;
+};
+
+// Memory running out in the music host while the kit starts the output,
+// loads the module or starts it is the kit's failure too.
+TEST_F(LoadFixture, TheMusicHostRunningOutOfMemoryIsTheKitsOutOfMemory) {
+  test_support::WriteFile(scratch.path() / "vexilune.mod", ModBuilder{}.Build());
+  for (const HostStep step : {HostStep::OpenOutput, HostStep::LoadModule, HostStep::Play}) {
+    SCOPED_TRACE(static_cast<int>(step));
+    platform::HeadlessPc local_pc{
+        [step](const platform::Pc& clock) { return std::make_unique<HostOutOfMemoryAt>(step, clock); }};
+    music::SoundKitState local;
+    music::SoundKitStartup(local, local_pc);
+    const auto exit = CatchKitExit(local_pc, [&] {
+      music::LoadSoundConfig(local, "sound.cfg");
+      music::SoundInit(local);
+      music::PlayModule(local, music::LoadModule(local, "vexilune.mod", music::Player::ModPlayer), 0);
+    });
+    EXPECT_TRUE(exit.exited);
+    EXPECT_EQ(exit.code, 1);
+    EXPECT_EQ(exit.last_line, "Sound Error: Out of conventional memory");
+  }
 }
 
 }  // namespace

@@ -69,7 +69,8 @@ TEST_F(SdlAudioFixture, StatusReadWhileTheCallbackRendersIsAlwaysOneTick) {
   }
   // 1.5 s of rows at 9.8 ms: the status follows the music as it plays. How
   // many rows each read sees depends on the machine's load, so the bounds
-  // are loose: about 150 rows play, read in about as many steps.
+  // are loose: about 150 rows play, read in about as many steps (nearer
+  // 130, as the dummy driver takes audio at only about 0.86x real time).
   EXPECT_GT(last.rows_started, 60u);
   EXPECT_GT(advances, 30);
   EXPECT_GT(reads, 1000);

@@ -1,11 +1,20 @@
 // SOUND.CFG: the 14-byte layout, case-blind names, short and missing files,
-// and saves that never leave half a file behind.
+// and saves that never leave half a file behind, write through no link and
+// survive a second save at the same moment.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <filesystem>
 
+#include "music/error_messages.h"
+#include "music/kit_files.h"
 #include "music/sound_config.h"
 #include "music/sound_kit.h"
 #include "platform/core/headless_pc.h"
@@ -65,6 +74,8 @@ TEST_F(ConfigFixture, LoadFailuresEndWithTheirSoundErrorLine) {
        "Sound Error: Unexpected end of file"},
       {"a directory of that name", [](const fs::path& d) { fs::create_directory(d / "Sound.CFG"); },
        "Sound Error: File does not exist"},
+      {"a FIFO of that name, never opened for reading",
+       [](const fs::path& d) { mkfifo((d / "SOUND.CFG").c_str(), 0600); }, "Sound Error: File does not exist"},
   };
   for (const Case& c : cases) {
     test_support::ScratchDirectory dir;
@@ -121,6 +132,116 @@ TEST_F(ConfigFixture, SaveIntoAReadOnlyDirectoryEndsWithUnableToWriteAndStatusOn
       EXPECT_EQ(test_support::ReadFile(dir.path() / "SOUND.CFG"), kSampleBytes) << "old file untouched";
     }
   }
+}
+
+const std::vector<uint8_t> kVictimBytes(26, 'v');
+
+// What a planted name points at, and what the victim holds.
+struct Planted {
+  fs::path name;
+  fs::path points_to;
+};
+
+void ExpectUntouched(const std::vector<Planted>& planted, const fs::path& victim) {
+  for (const Planted& p : planted) {
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(p.name))) << p.name;
+    EXPECT_EQ(fs::read_symlink(p.name), p.points_to) << p.name;
+  }
+  EXPECT_EQ(test_support::ReadFile(victim), kVictimBytes);
+}
+
+TEST_F(ConfigFixture, ALinkAtTheOldTemporaryNameIsNotWrittenThrough) {
+  test_support::WriteFile("victim", kVictimBytes);
+  fs::create_symlink("victim", "SOUND.CFG.tmp");
+  kit.config = kSample;
+  music::SaveSoundConfig(kit, "SOUND.CFG");
+  ExpectUntouched({{"SOUND.CFG.tmp", "victim"}}, "victim");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("SOUND.CFG")));
+  EXPECT_EQ(test_support::ReadFile("SOUND.CFG"), kSampleBytes);
+}
+
+// Links (to a file, dangling, to a directory) at the names the save tries
+// first: it passes them by; with every name it could use taken it gives up
+// with "Unable to write file". Nothing planted changes either way.
+TEST_F(ConfigFixture, LinksAtEveryTemporaryNameAreLeftAsTheyAre) {
+  const auto namer = [](const std::string& target, int attempt) { return target + ".t" + std::to_string(attempt); };
+  const std::function<bool(int)> write_new = [](int fd) { return write(fd, "new", 3) == 3; };
+  test_support::WriteFile("victim", kVictimBytes);
+  fs::create_directory("dir");
+  const char* const kinds[] = {"victim", "missing", "dir"};
+  std::vector<Planted> planted;
+  for (int attempt = 0; attempt + 1 < music::kTemporaryAttempts; ++attempt) {
+    planted.push_back({namer("target", attempt), kinds[attempt % 3]});
+    fs::create_symlink(planted.back().points_to, planted.back().name);
+  }
+  EXPECT_EQ(music::ReplaceFile("target", write_new, namer), music::kErrorOk);
+  ExpectUntouched(planted, "victim");
+  EXPECT_EQ(test_support::ReadFile("target"), (std::vector<uint8_t>{'n', 'e', 'w'}));
+
+  planted.push_back({namer("target", music::kTemporaryAttempts - 1), "victim"});
+  fs::create_symlink(planted.back().points_to, planted.back().name);
+  EXPECT_EQ(music::ReplaceFile("target", write_new, namer), music::kErrorUnableToWrite);
+  ExpectUntouched(planted, "victim");
+  EXPECT_EQ(test_support::ReadFile("target"), (std::vector<uint8_t>{'n', 'e', 'w'}));
+}
+
+// A save killed before its rename leaves its temporary; the next save
+// removes it without reading it. A temporary that a running save holds
+// locked is left alone, and so is a link that merely looks like one.
+TEST_F(ConfigFixture, StaleTemporariesAreRemovedUnreadAndLiveOnesKept) {
+  test_support::WriteFile("SOUND.CFG.Stale1", std::vector<uint8_t>(14, 0xEE));
+  test_support::WriteFile("SOUND.CFG.stale2", {});
+  test_support::WriteFile("SOUND.CFG.Live01", {});
+  const int live = open("SOUND.CFG.Live01", O_RDONLY);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(flock(live, LOCK_EX), 0);
+  test_support::WriteFile("victim", kVictimBytes);
+  fs::create_symlink("victim", "SOUND.CFG.Link01");
+  kit.config = kSample;
+  music::SaveSoundConfig(kit, "SOUND.CFG");
+  close(live);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(scratch.path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"SOUND.CFG", "SOUND.CFG.Link01", "SOUND.CFG.Live01", "victim"}));
+  EXPECT_EQ(test_support::ReadFile("SOUND.CFG"), kSampleBytes);
+  ExpectUntouched({{"SOUND.CFG.Link01", "victim"}}, "victim");
+}
+
+// Two first starts in one directory, saving at the same moment again and
+// again: every save succeeds, and the file is always one of the two whole.
+TEST_F(ConfigFixture, TwoProcessesSavingAtOnceBothSucceed) {
+  constexpr int kSaves = 300;
+  const music::SoundConfig configs[2] = {kSample, music::SoundConfig{4, 1, -1, -1, -1, 44100, 0}};
+  pid_t children[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    children[i] = fork();
+    ASSERT_GE(children[i], 0);
+    if (children[i] == 0) {
+      platform::HeadlessPc child_pc;
+      music::SoundKitState child_kit;
+      music::SoundKitStartup(child_kit, child_pc);
+      child_kit.config = configs[i];
+      const auto exit = CatchKitExit(child_pc, [&] {
+        for (int save = 0; save < kSaves; ++save) music::SaveSoundConfig(child_kit, "SOUND.CFG");
+      });
+      std::_Exit(exit.exited ? 1 : 0);
+    }
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save ended with a sound error";
+  }
+  const auto bytes_of = [](const music::SoundConfig& config) {
+    const auto encoded = music::EncodeSoundConfig(config);
+    return std::vector<uint8_t>(encoded.begin(), encoded.end());
+  };
+  const std::vector<uint8_t> saved = test_support::ReadFile("SOUND.CFG");
+  EXPECT_TRUE(saved == bytes_of(configs[0]) || saved == bytes_of(configs[1]));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(scratch.path())) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"SOUND.CFG"});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <new>
 
 #include "demo/program.h"
 #include "demo/startup.h"
@@ -169,6 +170,23 @@ TEST_F(StartupFixture, FrameBufferHeapExhaustionIsRuntimeError203) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(demo::RunProgram(program), 203);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Runtime error 203\n");
+}
+
+// Memory running out outside the sound kit, at the title screen or in the
+// show, is the same heap error, never an abort.
+TEST_F(StartupFixture, AllocationFailureOutsideTheKitIsRuntimeError203) {
+  for (const uint64_t failing_frame : {uint64_t{5}, uint64_t{400}}) {
+    SCOPED_TRACE(failing_frame);
+    platform::HeadlessPc pc{platform::MakeHeadlessMusicHost};
+    pc.ScheduleKeyStroke(600'000, kSpace);
+    pc.SetScanOutObserver([failing_frame](platform::HeadlessPc&, uint64_t frame) {
+      if (frame == failing_frame) throw std::bad_alloc();
+    });
+    demo::Program program(pc);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(demo::RunProgram(program), 203);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Runtime error 203\n");
+  }
 }
 
 TEST(ConfigSearch, FindsAnyMixOfCaseAndSkipsDirectories) {

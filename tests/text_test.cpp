@@ -1,6 +1,7 @@
 // The text unit: the glyph plotter's colour rule, styles and limits, the
 // cursor, and loading the file font.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -308,6 +309,15 @@ TEST_F(FileFontFixture, LoadReadsTheFileAndClearsWhatItDidNotRead) {
     EXPECT_EQ(unit.file_font_8x8, nullptr) << c.name;
     EXPECT_EQ(heap.used_bytes, 0u) << c.name;
   }
+}
+
+// A FIFO in the font's place is a file that cannot be opened, not a wait
+// for a writer that never comes: the show goes on with the blank font.
+TEST_F(FileFontFixture, AFifoIsAFontFileThatCannotBeOpened) {
+  ASSERT_EQ(mkfifo("font.fnt", 0600), 0);
+  EXPECT_FALSE(text::LoadFileFont(unit, heap, "font.fnt"));
+  EXPECT_EQ(Table(), std::vector<uint8_t>(text::kFileFontBytes, 0));
+  text::ReleaseFileFont(unit, heap);
 }
 
 TEST_F(FileFontFixture, ALoadedFontDrawsInModeThree) {

@@ -2,10 +2,13 @@
 // unit's own row table and a 16-bit offset, like the rest of the display.
 #include "text/text_unit.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
-#include <cstdio>
 #include <string>
+
+#include "platform/core/file_input.h"
 
 namespace text {
 namespace {
@@ -165,11 +168,11 @@ bool LoadFileFont(TextUnit& unit, platform::Heap& heap, std::string_view file_na
   unit.file_font_8x8 = platform::HeapAllocate(heap, kFileFontBytes);
   std::fill_n(unit.file_font_8x8, kFileFontBytes, uint8_t{0});
 
-  std::FILE* file = std::fopen(std::string(file_name).c_str(), "rb");
-  if (file == nullptr) return false;
-  const std::size_t bytes_read = std::fread(unit.file_font_8x8, 1, kFileFontBytes, file);
-  const bool closed = std::fclose(file) == 0;
-  return bytes_read == kFileFontBytes && closed;
+  const int fd = platform::OpenRegularForReading(std::string(file_name));
+  if (fd < 0) return false;
+  const long bytes_read = platform::ReadUpTo(fd, unit.file_font_8x8, kFileFontBytes);
+  const bool closed = close(fd) == 0;
+  return bytes_read == static_cast<long>(kFileFontBytes) && closed;
 }
 
 void ReleaseFileFont(TextUnit& unit, platform::Heap& heap) {

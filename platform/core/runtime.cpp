@@ -5,10 +5,12 @@
 
 namespace platform {
 
-void RunError(int code) {
+void RunError(int code) { throw ProgramExit{ReportRunError(code)}; }
+
+int ReportRunError(int code) {
   std::fprintf(stderr, "Runtime error %d\n", code);
   std::fflush(stderr);
-  throw ProgramExit{code};
+  return code;
 }
 
 uint8_t* HeapAllocate(Heap& heap, std::size_t bytes) {

@@ -18,6 +18,8 @@ struct ProgramExit {
 // Ends the program as the run time does on its own failures: the line
 // "Runtime error N" on standard error, exit status N (203: heap overflow).
 [[noreturn]] void RunError(int code);
+// Writes that line only and yields N, for the entry point to return.
+int ReportRunError(int code);
 
 inline constexpr int kHeapOverflow = 203;
 

@@ -3,6 +3,7 @@
 #include "platform/sdl/sdl_pc.h"
 
 #include <SDL.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <time.h>
 
@@ -18,9 +19,11 @@
 #include "platform/core/retrace.h"
 #include "platform/core/text_raster.h"
 #include "platform/sdl/changed_bands.h"
+#include "platform/sdl/library_messages.h"
 #include "platform/sdl/scaler.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_scancodes.h"
+#include "platform/sdl/window_size.h"
 
 namespace platform {
 namespace {
@@ -42,6 +45,22 @@ void SleepUntilNs(uint64_t deadline_ns) {
   at.tv_nsec = static_cast<long>(deadline_ns % 1'000'000'000ull);
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
   }
+}
+
+// SDL turns SIGINT and SIGTERM into a quit event; a closed terminal's
+// SIGHUP is taken the same way, at the next pump. As with those, a SIGHUP
+// that was ignored when the program started (nohup) stays ignored.
+volatile sig_atomic_t hang_up_seen = 0;
+
+void OnHangUp(int) { hang_up_seen = 1; }
+
+void TakeHangUpAsQuit() {
+  struct sigaction action {};
+  if (sigaction(SIGHUP, nullptr, &action) != 0 || action.sa_handler != SIG_DFL) return;
+  action.sa_handler = OnHangUp;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  sigaction(SIGHUP, &action, nullptr);
 }
 
 class SdlPc final : public Pc {
@@ -77,6 +96,7 @@ class SdlPc final : public Pc {
   // the keyboard port: the release waits for the next pump, so every press
   // is seen for at least one frame.
   void PumpEvents(bool stop_after_key) override {
+    if (hang_up_seen != 0) RequestQuit();
     std::bitset<SDL_NUM_SCANCODES> pressed_in_this_pump;
     SDL_PumpEvents();
     SDL_Event event;
@@ -131,6 +151,7 @@ class SdlPc final : public Pc {
   bool HandleEvent(const SDL_Event& event);
   bool HandleKeyDown(const SDL_KeyboardEvent& key);
   void ToggleFullScreen();
+  void FitToShownWindow(const SDL_Surface& surface, int& width, int& height);
   bool PrepareSurface(SDL_Surface* surface, int source_width, int source_height);
   void ScanOutGraphics(SDL_Surface* surface);
   void ScanOutText(SDL_Surface* surface);
@@ -144,6 +165,9 @@ class SdlPc final : public Pc {
   // What the window shows now, to repaint the text screen only on change.
   bool repaint_ = true;
   SDL_Surface* painted_surface_ = nullptr;
+  bool ask_window_size_ = true;
+  int shown_width_ = 0;
+  int shown_height_ = 0;
   VideoMode painted_mode_ = VideoMode::Text;
   TextScreen::Cells painted_cells_{};
   std::array<uint8_t, kScreenBytes> painted_memory_{};
@@ -165,6 +189,7 @@ bool SdlPc::HandleEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) RequestQuit();
       repaint_ = true;
+      ask_window_size_ = true;
       return false;
     case SDL_KEYDOWN:
       return HandleKeyDown(event.key);
@@ -203,15 +228,36 @@ void SdlPc::ToggleFullScreen() {
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
   repaint_ = true;
+  ask_window_size_ = true;
+}
+
+// SDL takes a full-screen request as carried out at once, but without a
+// window manager nobody carries it out and the window keeps its size: the
+// picture is laid out for the size the window has on the screen, within
+// the surface. It is asked after every window event and surface change,
+// and then every frame for as long as the two differ, since a window
+// manager's resize arrives later.
+void SdlPc::FitToShownWindow(const SDL_Surface& surface, int& width, int& height) {
+  if (ask_window_size_ && !ShownWindowSize(window_, shown_width_, shown_height_)) {
+    shown_width_ = surface.w;
+    shown_height_ = surface.h;
+  }
+  ask_window_size_ = shown_width_ != surface.w || shown_height_ != surface.h;
+  width = std::clamp(shown_width_, 1, surface.w);
+  height = std::clamp(shown_height_, 1, surface.h);
 }
 
 // Fetches the window surface (SDL renews it after a resize) and the scale
 // map for it; false when there is nothing to paint on.
 bool SdlPc::PrepareSurface(SDL_Surface* surface, int source_width, int source_height) {
   if (surface == nullptr || surface->w <= 0 || surface->h <= 0) return false;
-  if (surface != painted_surface_ || map_.window_width != surface->w || map_.window_height != surface->h ||
+  if (surface != painted_surface_) ask_window_size_ = true;
+  int width = 0;
+  int height = 0;
+  FitToShownWindow(*surface, width, height);
+  if (surface != painted_surface_ || map_.window_width != width || map_.window_height != height ||
       map_.source_width != source_width || map_.source_height != source_height) {
-    map_ = BuildScaleMap(source_width, source_height, surface->w, surface->h);
+    map_ = BuildScaleMap(source_width, source_height, width, height);
     painted_surface_ = surface;
     repaint_ = true;
     if (staging_ != nullptr) SDL_FreeSurface(staging_);
@@ -349,7 +395,9 @@ std::unique_ptr<Pc> OpenSdlPc(std::string& error) {
   // The window surface is painted by our own scaler; a GL texture path costs
   // far more CPU under a software X server.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SilenceLibraryMessages();
   if (!InitVideo(error)) return nullptr;
+  TakeHangUpAsQuit();
   SDL_Window* window = SDL_CreateWindow("vexilune", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         kDefaultWindowWidth, kDefaultWindowHeight, SDL_WINDOW_RESIZABLE);
   if (window == nullptr) {

@@ -23,8 +23,9 @@ make_scratch() {
   # A session directory without a Wayland socket: no Wayland here.
   export XDG_RUNTIME_DIR="$scratch/run"
   unset WAYLAND_DISPLAY SDL_VIDEODRIVER
-  # For sanitizer builds: leaks inside system libraries are not ours.
-  export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  # For sanitizer builds: leaks inside system libraries are not ours, and
+  # the list of suppressions used is no line of the program's.
+  export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
   printf '\x04\x00\x01\x00\xff\xff\xff\xff\xff\xff\x44\xac\x00\x00' >"$scratch/show/SOUND.CFG"
   for name in vexilune.mod vexilune.fnt; do
     [ -e "$assets/$name" ] && cp "$assets/$name" "$scratch/show/"
@@ -68,14 +69,20 @@ start_program() {
   [ -n "$window" ] || { echo "FAIL: no window named vexilune"; cat "$scratch/stderr"; exit 1; }
 }
 
-# Waits for the program's end and fails unless its exit code is $1 and its
-# last line on standard output is $2.
+# Waits for the program's end and fails unless its exit code is $1, its
+# last line on standard output is $2 and it wrote nothing on standard error.
 expect_end() {
   wait_for_exit 10
   last_line=$(tail -n1 "$scratch/stdout")
   if [ "$program_status" != "$1" ] || [ "$last_line" != "$2" ]; then
     echo "FAIL: exit code $program_status, last line '$last_line' (expected $1, '$2')"
     cat "$scratch/stdout" "$scratch/stderr"
+    exit 1
+  fi
+  # The terminal gets the program's own lines only, no library's messages.
+  if [ -s "$scratch/stderr" ]; then
+    echo "FAIL: lines on standard error:"
+    cat "$scratch/stderr"
     exit 1
   fi
   echo "PASS: exit code $program_status, '$last_line'"

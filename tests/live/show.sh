@@ -2,8 +2,11 @@
 # The show in a real X window. "esc": Space starts it, after a few seconds the
 # stars and the group logo are on the screen, and Esc ends it with exit code 0
 # and "brak rules.". "no-module": without vexilune.mod, Space ends the program
-# with "Sound Error: File does not exist" and exit code 1.
-# usage: show.sh <vexilune> <assets directory> esc|no-module
+# with "Sound Error: File does not exist" and exit code 1. "no-device": a card
+# chosen in SOUND.CFG whose output cannot open (ALSA asked for a card that
+# is not there) ends with "Sound Error: Sound Device hardware failure" and
+# nothing of ALSA's own on the terminal.
+# usage: show.sh <vexilune> <assets directory> esc|no-module|no-device
 set -u
 exe=$1
 assets=$2
@@ -12,12 +15,21 @@ mode=$3
 make_scratch
 start_x_server
 [ "$mode" = no-module ] && rm -f "$scratch/show/vexilune.mod"
+if [ "$mode" = no-device ]; then
+  # Sound Blaster 1.5, the rest the device's own, 44100 Hz.
+  printf '\x03\x00\x02\x00\xff\xff\xff\xff\xff\xff\x44\xac\x00\x00' >"$scratch/show/SOUND.CFG"
+  export SDL_AUDIODRIVER=alsa AUDIODEV=hw:99
+fi
 start_program
 sleep 1
 xdotool mousemove --window "$window" 10 10 key space
 
 if [ "$mode" = no-module ]; then
   expect_end 1 "Sound Error: File does not exist"
+  exit 0
+fi
+if [ "$mode" = no-device ]; then
+  expect_end 1 "Sound Error: Sound Device hardware failure"
   exit 0
 fi
 

@@ -1,7 +1,7 @@
 #!/bin/bash
 # The program in a real X window: the title screen's light-grey text (or,
 # without glyphs, its cursor) shows on text rows 5 to 7 and nowhere else,
-# and Esc (or SIGTERM, the same path as closing the window) ends it with
+# in a resized window and after full screen on and off, and Esc (or SIGTERM, the same path as closing the window) ends it with
 # exit code 0 and the goodbye line.
 # usage: title_screen.sh <vexilune> <assets directory> escape|sigterm
 set -u
@@ -66,6 +66,15 @@ expect_title() {
 expect_title
 # A wide window: the picture keeps its 4:3 shape between black side bars.
 xdotool windowmove --sync "$window" 0 0 windowsize --sync "$window" 1200 600
+expect_title
+# Full screen on (F11) and off again (Alt+Enter). No window manager runs on
+# this X server, so the window keeps its size, and the picture must be laid
+# out for that size both times, not for the screen's.
+xdotool key F11
+sleep 0.3
+expect_title
+xdotool key alt+Return
+sleep 0.3
 expect_title
 
 case "$ending" in

@@ -1,0 +1,19 @@
+// The run time's file input on the host: data files opened for reading
+// without ever blocking, and read in full.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// A descriptor open for reading on `name` when it is a regular file, else -1:
+// a FIFO, a device or a directory counts as a file that cannot be opened.
+// Opening never blocks (a FIFO without a writer would).
+int OpenRegularForReading(const std::string& name);
+
+// Reads up to `size` bytes, fewer only at the end of the file; -1 on error.
+long ReadUpTo(int fd, uint8_t* into, std::size_t size);
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+// The libraries are loaded here by the names SDL loads them by, so both
+// get the same instance and its handler; one that is not installed has
+// nothing to say. The handles stay open for the life of the program.
+#include "platform/sdl/library_messages.h"
+
+#include <dlfcn.h>
+
+#include <cstdarg>
+
+namespace platform {
+namespace {
+
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error, const char* format,
+                                  ...);
+using WaylandLogHandler = void (*)(const char* format, va_list arguments);
+
+void AlsaSaysNothing(const char*, int, const char*, int, const char*, ...) {}
+void WaylandSaysNothing(const char*, va_list) {}
+
+template <class Handler>
+void SetHandler(const char* library, const char* setter_name, Handler handler) {
+  void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) return;
+  using Setter = void (*)(Handler);
+  if (void* setter = dlsym(handle, setter_name)) reinterpret_cast<Setter>(setter)(handler);
+}
+
+}  // namespace
+
+void SilenceLibraryMessages() {
+  SetHandler<AlsaErrorHandler>("libasound.so.2", "snd_lib_error_set_handler", &AlsaSaysNothing);
+  SetHandler<WaylandLogHandler>("libwayland-client.so.0", "wl_log_set_handler_client", &WaylandSaysNothing);
+}
+
+}  // namespace platform
