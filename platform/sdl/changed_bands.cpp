@@ -1,4 +1,4 @@
-// Row-by-row comparison into bands, and the band's part of the scaler.
+// Row-by-row comparison into bands, and the scaler for the spans that changed.
 #include "platform/sdl/changed_bands.h"
 
 #include <algorithm>
