@@ -157,7 +157,7 @@ class SdlPc final : public Pc {
   void ScanOutText(SDL_Surface* surface);
   bool TextPictureUnchanged(bool cursor_on) const;
   void Paint(SDL_Surface* surface, std::span<const uint8_t> source, const std::array<uint32_t, 256>& colours);
-  bool PaintChangedBands(SDL_Surface* surface);
+  void PaintChangedBands(SDL_Surface* surface);
 
   SDL_Window* window_;
   uint64_t start_ns_;
@@ -298,10 +298,10 @@ void SdlPc::ScanOut() {
 }
 
 // Only the spans that changed are scaled, and the few bands around them
-// are handed to the window; false when nothing changed.
-bool SdlPc::PaintChangedBands(SDL_Surface* surface) {
+// are handed to the window.
+void SdlPc::PaintChangedBands(SDL_Surface* surface) {
   SDL_Surface* target = staging_ != nullptr ? staging_ : surface;
-  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return true;
+  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
   const std::vector<SourceBand> bands =
       PaintChanges(painted_memory_, DisplayMemory(), map_, painted_colours_,
                    WindowPixels{static_cast<uint32_t*>(target->pixels), target->pitch / 4});
@@ -317,7 +317,6 @@ bool SdlPc::PaintChangedBands(SDL_Surface* surface) {
     SDL_BlitSurface(staging_, &rects[i], surface, &to);
   }
   if (count > 0) SDL_UpdateWindowSurfaceRects(window_, rects.data(), count);
-  return !bands.empty();
 }
 
 void SdlPc::ScanOutGraphics(SDL_Surface* surface) {
