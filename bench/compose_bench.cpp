@@ -3,6 +3,8 @@
 // heaviest frame of them together.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "effects/orbit.h"
 #include "effects/palette_effects.h"
 #include "effects/starfield.h"
@@ -11,6 +13,7 @@
 #include "text/text_unit.h"
 #include "video/catalogue.h"
 #include "video/display.h"
+#include "video/pcx.h"
 
 namespace {
 
@@ -59,7 +62,7 @@ void BM_StepStarfield(benchmark::State& state) {
 }
 BENCHMARK(BM_StepStarfield);
 
-void BM_FaceDecode(benchmark::State& state) {
+void BM_FaceDraw(benchmark::State& state) {
   Stage stage;
   video::SelectFaceSprite3(stage.pictures);
   for (auto _ : state) {
@@ -67,16 +70,28 @@ void BM_FaceDecode(benchmark::State& state) {
     benchmark::DoNotOptimize(video::FrameBuffer(stage.display).data());
   }
 }
-BENCHMARK(BM_FaceDecode);
+BENCHMARK(BM_FaceDraw);
 
-void BM_PhotoDecode(benchmark::State& state) {
+void BM_PhotoDraw(benchmark::State& state) {
   Stage stage;
   for (auto _ : state) {
     video::DrawPhoto(stage.display, stage.pictures);
     benchmark::DoNotOptimize(video::FrameBuffer(stage.display).data());
   }
 }
-BENCHMARK(BM_PhotoDecode);
+BENCHMARK(BM_PhotoDraw);
+
+// A copy of the photo's bytes is no built-in picture: decoded item by item.
+void BM_PhotoFromBytes(benchmark::State& state) {
+  Stage stage;
+  const assets::PictureBytes photo = assets::PhotoPicture();
+  const std::vector<uint8_t> bytes(photo.begin(), photo.end());
+  for (auto _ : state) {
+    video::DrawPicture(0, 0, bytes, video::FrameBuffer(stage.display), 0, stage.display);
+    benchmark::DoNotOptimize(video::FrameBuffer(stage.display).data());
+  }
+}
+BENCHMARK(BM_PhotoFromBytes);
 
 void BM_FadeTowardTarget(benchmark::State& state) {
   Stage stage;

@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRuns = 5;
+constexpr int kRuns = 9;
 constexpr uint32_t kSeed = 1234;
 constexpr uint32_t kRateHz = 44100;
 
@@ -143,20 +143,26 @@ int main() {
   const fs::path previous = fs::current_path();
   fs::current_path(dir);
 
-  std::vector<double> show_wall, bare_wall;
+  // The two in turn, and the ratio pair by pair, so that a drift of the
+  // machine's speed shows as spread rather than as a false ratio.
+  std::vector<double> show_wall, bare_wall, ratios;
   ShowTiming last;
   for (int run = 0; run < kRuns; ++run) {
     last = RunShowOnce();
     show_wall.push_back(last.wall_s);
     bare_wall.push_back(RenderModuleOnce(last.music_frames));
+    ratios.push_back(show_wall.back() / bare_wall.back());
   }
   const double show_s = Median(show_wall);
   const double bare_s = Median(bare_wall);
-  std::printf("whole show headless: %.3f s wall for %.1f s of show (%.0fx real time), median of %d\n", show_s,
-              last.show_s, last.show_s / show_s, kRuns);
-  std::printf("module alone to WAV: %.3f s wall for %.1f s of music (%.0fx real time)\n", bare_s,
+  std::printf("whole show headless: %.3f s wall for %.1f s of show (%.0fx real time), median of %d (%.3f to %.3f)\n",
+              show_s, last.show_s, last.show_s / show_s, kRuns, *std::min_element(show_wall.begin(), show_wall.end()),
+              *std::max_element(show_wall.begin(), show_wall.end()));
+  std::printf("module alone to WAV: %.3f s wall for %.1f s of music (%.0fx real time), median\n", bare_s,
               static_cast<double>(last.music_frames) / kRateHz, static_cast<double>(last.music_frames) / kRateHz / bare_s);
-  std::printf("ratio show / bare audio render: %.2f\n\n", show_s / bare_s);
+  std::printf("ratio show / bare audio render: %.2f, median of %d alternating pairs (spread %.2f to %.2f)\n\n",
+              Median(ratios), kRuns, *std::min_element(ratios.begin(), ratios.end()),
+              *std::max_element(ratios.begin(), ratios.end()));
   std::printf("%-18s %7s %10s %10s %10s\n", "scene", "frames", "median us", "p99 us", "max us");
   for (std::size_t i = 0; i < kScenes.size(); ++i) {
     const std::vector<double>& us = last.scene_frame_us[i];

@@ -110,22 +110,29 @@ std::string StillPath(const Options& options, uint64_t frame) {
   return (fs::path(options.stills_dir) / name).string();
 }
 
-// The first run: log, audio and stills.
-bool RecordPass(const Options& options, uint32_t seed, ShowRun& run) {
+// The first run: log, audio (into `audio_path` as it is made, when one is
+// given) and stills.
+bool RecordPass(const Options& options, uint32_t seed, const std::string& audio_path, ShowRun& run) {
   ProgressBar progress("running show");
   std::string error;
+  WavFile wav;
+  if (!audio_path.empty() && !wav.Open(audio_path, error)) return Fail(error);
   bool stills_ok = true;
-  run = RunShow(seed, [&](const platform::HeadlessPc& pc, const FrameRecord& record) {
-    progress.Show((record.position * 64 + record.row) / kSongRows);
-    if (!options.stills || !stills_ok || record.frame < options.stills_first || record.frame > options.stills_last) {
-      return;
-    }
-    stills_ok = WritePng(StillPath(options, record.frame), platform::FrameImage(pc, CursorOn(record.frame)), error);
-  });
+  run = RunShow(
+      seed,
+      [&](const platform::HeadlessPc& pc, const FrameRecord& record) {
+        progress.Show((record.position * 64 + record.row) / kSongRows);
+        if (!options.stills || !stills_ok || record.frame < options.stills_first ||
+            record.frame > options.stills_last) {
+          return;
+        }
+        stills_ok = WritePng(StillPath(options, record.frame), platform::FrameImage(pc, CursorOn(record.frame)), error);
+      },
+      [&](std::span<const uint8_t> samples, const AudioTrack& format) { wav.Append(samples, format.bits); });
   progress.Done();
   if (!stills_ok) return Fail(error);
+  if (!audio_path.empty() && !wav.Close(run.audio, error)) return Fail(error);
   if (!options.log_path.empty() && !WriteFrameLog(options.log_path, run.frames, error)) return Fail(error);
-  if (!options.wav_path.empty() && !WriteWav(options.wav_path, run.audio, error)) return Fail(error);
   return true;
 }
 
@@ -138,10 +145,13 @@ bool VideoPass(const Options& options, const ShowRun& first, const std::string& 
   ProgressBar progress("encoding video");
   bool frames_ok = true;
   const double total = static_cast<double>(first.frames.size());
-  const ShowRun again = RunShow(first.seed, [&](const platform::HeadlessPc& pc, const FrameRecord& record) {
-    progress.Show(record.frame / total);
-    if (frames_ok) frames_ok = encoder.WriteFrame(platform::FrameImage(pc, CursorOn(record.frame)), error);
-  });
+  const ShowRun again = RunShow(
+      first.seed,
+      [&](const platform::HeadlessPc& pc, const FrameRecord& record) {
+        progress.Show(record.frame / total);
+        if (frames_ok) frames_ok = encoder.WriteFrame(platform::FrameImage(pc, CursorOn(record.frame)), error);
+      },
+      [](std::span<const uint8_t>, const AudioTrack&) {});
   progress.Done();
   std::string finish_error;
   const bool finished = encoder.Finish(finish_error);
@@ -152,7 +162,7 @@ bool VideoPass(const Options& options, const ShowRun& first, const std::string& 
                                       [](const FrameRecord& a, const FrameRecord& b) {
                                         return a.display_crc32 == b.display_crc32 && a.palette_crc32 == b.palette_crc32;
                                       });
-  if (!same_frames || again.audio.bytes != first.audio.bytes) {
+  if (!same_frames || again.frame_samples != first.frame_samples || again.audio_crc32 != first.audio_crc32) {
     return Fail("the second run of the show differed from the first; " + options.output_path + " is not reliable");
   }
   return true;
@@ -172,22 +182,28 @@ int RunCapture(const Options& options) {
   if (!CheckOutputs(options)) return 1;
   const uint32_t seed = options.seed ? *options.seed : SeedFromClock();
   std::fprintf(stderr, "vexilune-capture: seed %u\n", seed);
+  // The video pass takes its audio from a WAV of the first run.
+  std::string audio_wav = options.wav_path;
+  const bool temporary = audio_wav.empty() && options.video;
+  if (temporary) {
+    audio_wav = TemporaryWav();
+    if (audio_wav.empty()) return Fail("cannot make a temporary file for the audio"), 1;
+  }
   ShowRun run;
   try {
-    if (!RecordPass(options, seed, run)) return 1;
-    if (!run.music_heard) std::fprintf(stderr, "vexilune-capture: SOUND.CFG selects No Sound; the audio is silent\n");
-    if (run.stopped_by_capture) std::fprintf(stderr, "vexilune-capture: the show did not end by itself; Esc pressed\n");
-    if (!options.video) return 0;
-    std::string audio_wav = options.wav_path;
-    const bool temporary = audio_wav.empty();
-    if (temporary) audio_wav = TemporaryWav();
-    std::string error;
-    if (audio_wav.empty()) return Fail("cannot make a temporary file for the audio"), 1;
-    if (temporary && !WriteWav(audio_wav, run.audio, error)) return Fail(error), 1;
-    const bool ok = VideoPass(options, run, audio_wav);
+    const bool recorded = RecordPass(options, seed, audio_wav, run);
+    if (recorded && !run.music_heard) {
+      std::fprintf(stderr, "vexilune-capture: SOUND.CFG selects No Sound; the audio is silent\n");
+    }
+    if (recorded && run.stopped_by_capture) {
+      std::fprintf(stderr, "vexilune-capture: the show did not end by itself; Esc pressed\n");
+    }
+    const bool ok = recorded && (!options.video || VideoPass(options, run, audio_wav));
     if (temporary) std::remove(audio_wav.c_str());
     if (!ok) return 1;
+    if (!options.video) return 0;
   } catch (const CaptureError& error) {
+    if (temporary) std::remove(audio_wav.c_str());
     return Fail(error.what()), 1;
   }
   std::fprintf(stderr, "vexilune-capture: %zu frames, %.2f s, written to %s\n", run.frames.size(),

@@ -3,6 +3,9 @@
 
 #include <zlib.h>
 
+#include "capture/crc32.h"
+
+#include <array>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -11,10 +14,6 @@
 
 namespace capture {
 namespace {
-
-void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
 
 void PutBe32(std::vector<uint8_t>& out, uint32_t value) {
   for (int i = 3; i >= 0; --i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
@@ -39,32 +38,108 @@ void PngChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uin
   const std::size_t start = out.size();
   out.insert(out.end(), type, type + 4);
   out.insert(out.end(), data.begin(), data.end());
-  const uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start));
-  PutBe32(out, static_cast<uint32_t>(crc));
+  PutBe32(out, Crc32(0, std::span<const uint8_t>(out).subspan(start)));
+}
+
+// The 44-byte RIFF header of a PCM WAV file.
+std::array<uint8_t, 44> WavHeader(const AudioTrack& format, uint32_t data_bytes) {
+  std::array<uint8_t, 44> head{};
+  auto put_text = [&head](std::size_t at, const char* text) { std::memcpy(head.data() + at, text, 4); };
+  auto put_le = [&head](std::size_t at, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) head[at + i] = static_cast<uint8_t>(value >> (8 * i));
+  };
+  put_text(0, "RIFF");
+  put_le(4, 36 + data_bytes, 4);
+  put_text(8, "WAVE");
+  put_text(12, "fmt ");
+  put_le(16, 16, 4);
+  put_le(20, 1, 2);  // PCM
+  put_le(22, format.channels, 2);
+  put_le(24, format.rate_hz, 4);
+  put_le(28, format.rate_hz * format.BytesPerFrame(), 4);
+  put_le(32, format.BytesPerFrame(), 2);
+  put_le(34, format.bits, 2);
+  put_text(36, "data");
+  put_le(40, data_bytes, 4);
+  return head;
 }
 
 }  // namespace
 
-bool WriteWav(const std::string& path, const AudioTrack& audio, std::string& error) {
-  const uint32_t data_bytes = static_cast<uint32_t>(audio.bytes.size());
-  std::vector<uint8_t> head;
-  head.insert(head.end(), {'R', 'I', 'F', 'F'});
-  PutLe(head, 36 + data_bytes, 4);
-  head.insert(head.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  PutLe(head, 16, 4);
-  PutLe(head, 1, 2);  // PCM
-  PutLe(head, audio.channels, 2);
-  PutLe(head, audio.rate_hz, 4);
-  PutLe(head, audio.rate_hz * audio.BytesPerFrame(), 4);
-  PutLe(head, audio.BytesPerFrame(), 2);
-  PutLe(head, audio.bits, 2);
-  head.insert(head.end(), {'d', 'a', 't', 'a'});
-  PutLe(head, data_bytes, 4);
-  if (audio.bits == 16) return WriteAll(path, head, audio.bytes.data(), audio.bytes.size(), error);
+namespace {
+constexpr std::size_t kWriteBufferBytes = 1 << 20;
+}  // namespace
+
+WavFile::~WavFile() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool WavFile::Open(const std::string& path, std::string& error) {
+  path_ = path;
+  file_ = std::fopen(path.c_str(), "wb");
+  if (file_ == nullptr) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  // Room for the header.
+  const std::array<uint8_t, 44> header = WavHeader(AudioTrack{}, 0);
+  pending_.assign(header.begin(), header.end());
+  return true;
+}
+
+void WavFile::Append(std::span<const uint8_t> samples, uint16_t bits) {
+  if (file_ == nullptr || failed_ || samples.empty()) return;
+  data_bytes_ += samples.size();
+  if (bits == 16 && samples.size() >= kWriteBufferBytes) {
+    // A whole track at once goes out as it is.
+    Flush();
+    Write(samples);
+    return;
+  }
+  const std::size_t at = pending_.size();
+  pending_.insert(pending_.end(), samples.begin(), samples.end());
   // 8-bit WAV samples are unsigned.
-  std::vector<uint8_t> unsigned_samples(audio.bytes);
-  for (uint8_t& sample : unsigned_samples) sample ^= 0x80;
-  return WriteAll(path, head, unsigned_samples.data(), unsigned_samples.size(), error);
+  if (bits == 8) {
+    for (std::size_t i = at; i < pending_.size(); ++i) pending_[i] ^= 0x80;
+  }
+  if (pending_.size() >= kWriteBufferBytes) Flush();
+}
+
+void WavFile::Write(std::span<const uint8_t> bytes) {
+  if (!failed_ && !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+    failed_ = true;
+    error_number_ = errno;
+  }
+}
+
+// A frame's samples are a few kilobytes: they go out a megabyte a write.
+void WavFile::Flush() {
+  Write(pending_);
+  pending_.clear();
+}
+
+bool WavFile::Close(const AudioTrack& format, std::string& error) {
+  if (file_ == nullptr) return false;
+  Flush();
+  const std::array<uint8_t, 44> header = WavHeader(format, static_cast<uint32_t>(data_bytes_));
+  if (!failed_ && (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(header.data(), 1, header.size(), file_) != header.size())) {
+    failed_ = true;
+    error_number_ = errno;
+  }
+  if (std::fclose(file_) != 0 && !failed_) {
+    failed_ = true;
+    error_number_ = errno;
+  }
+  file_ = nullptr;
+  if (failed_) error = "cannot write " + path_ + ": " + std::strerror(error_number_);
+  return !failed_;
+}
+
+bool WriteWav(const std::string& path, const AudioTrack& audio, std::string& error) {
+  WavFile wav;
+  if (!wav.Open(path, error)) return false;
+  wav.Append(audio.bytes, audio.bits);
+  return wav.Close(audio, error);
 }
 
 bool WritePng(const std::string& path, const platform::RgbImage& image, std::string& error) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -42,7 +43,8 @@ struct ShowRun {
   // frame_samples[k] is the first audio frame of video frame k in `audio`;
   // one more entry marks the end of the last frame.
   std::vector<uint64_t> frame_samples;
-  AudioTrack audio;
+  AudioTrack audio;         // the samples are here unless they were handed to an output
+  uint32_t audio_crc32 = 0;  // of the whole track's samples
   int exit_code = 0;
   bool music_heard = false;      // false when the sound device was "No Sound"
   bool stopped_by_capture = false;
@@ -58,9 +60,15 @@ inline constexpr uint32_t kTailDelayMs = 1000;
 
 using FrameCallback = std::function<void(const platform::HeadlessPc& pc, const FrameRecord& record)>;
 
-// Runs the program in the current directory. Throws CaptureError when the
-// program waits for a key the capture does not send (the first-run setup).
-ShowRun RunShow(uint32_t seed, const FrameCallback& on_frame);
+// Receives the track's samples in order while the show runs, with the
+// track's format (its bytes empty).
+using AudioOutput = std::function<void(std::span<const uint8_t> samples, const AudioTrack& format)>;
+
+// Runs the program in the current directory. With an audio output the
+// samples go there as they are made instead of into the run. Throws
+// CaptureError when the program waits for a key the capture does not send
+// (the first-run setup).
+ShowRun RunShow(uint32_t seed, const FrameCallback& on_frame, const AudioOutput& audio_output = {});
 
 uint32_t DisplayCrc32(const platform::Pc& pc);
 uint32_t PaletteCrc32(const platform::Pc& pc);

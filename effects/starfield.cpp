@@ -80,6 +80,57 @@ int16_t DivideByDepth(int16_t dividend, int16_t z) {
   return static_cast<int16_t>((product >> 32) + (dividend < 0));
 }
 
+// The depth of star i (0-based) after `frame` steps from the seeding.
+int16_t CycleDepth(int i, int frame) {
+  const int z = i + 1 - 2 * frame;
+  return static_cast<int16_t>(z < 1 ? z + kFarthestDepth : z);
+}
+
+// The frame of the cycle that the first star's depth gives (it starts at
+// depth 1, so its depth is odd), or -1.
+int FirstStarFrame(const Starfield& field) {
+  const int16_t z0 = field.stars[0].z;
+  if (z0 < 1 || z0 > kFarthestDepth || z0 % 2 == 0) return -1;
+  return ((kFarthestDepth + 1 - z0) % kFarthestDepth) / 2;
+}
+
+bool OnCycle(const Starfield& field, int frame) {
+  for (int i = 0; i < kStarCount; ++i) {
+    if (field.stars[i].z != CycleDepth(i, frame)) return false;
+  }
+  return true;
+}
+
+void BuildCycle(Starfield& field, const video::Display& display) {
+  StarCycle& cycle = field.cycle;
+  cycle.plots.resize(static_cast<std::size_t>(kCycleFrames) * kStarCount);
+  const auto centre = static_cast<uint16_t>(display.row_offsets[kCentreY] + kCentreX);
+  for (int i = 0; i < kStarCount; ++i) {
+    const Star& star = field.stars[i];
+    for (int frame = 0; frame < kCycleFrames; ++frame) {
+      const int16_t z = CycleDepth(i, frame);
+      const ProjectedStar p{ProjectCoordinate(star.x, z, kCentreX), ProjectCoordinate(star.y, z, kCentreY)};
+      const bool inside = p.sx > 0 && p.sx < video::kColumns - 1 && p.sy > 0 && p.sy < video::kRows - 1;
+      const uint16_t offset = inside ? static_cast<uint16_t>(display.row_offsets[p.sy] + p.sx) : centre;
+      cycle.plots[static_cast<std::size_t>(frame) * kStarCount + i] = {p, offset, z};
+    }
+  }
+  cycle.built = true;
+}
+
+// The cycle's frame that the next move brings the field to, -1 off the
+// cycle. The cycle is built at the first step on it after seeding, once
+// every depth has been checked to lie on it.
+int NextCycleFrame(Starfield& field, const video::Display& display) {
+  const int frame = FirstStarFrame(field);
+  if (frame < 0) return -1;
+  if (!field.cycle.built) {
+    if (!OnCycle(field, frame)) return -1;
+    BuildCycle(field, display);
+  }
+  return (frame + 1) % kCycleFrames;
+}
+
 }  // namespace
 
 uint8_t StarDepthColor(int16_t z) {
@@ -104,6 +155,7 @@ void SeedStarfield(Starfield& field, platform::Random& random, video::Display& d
     } while (star.x == 0 || star.y == 0);
     star.z = static_cast<int16_t>(i + 1);
   }
+  field.cycle.built = false;
   video::DrawPalettePicture(display, pictures);
 }
 
@@ -137,9 +189,23 @@ void DrawStars(const Starfield& field, const video::Display& display, video::Sur
 }
 
 void StepStarfield(Starfield& field, video::Display& display) {
-  MoveStars(field);
-  ProjectStars(field);
-  DrawStars(field, display, video::FrameBuffer(display));
+  const int frame = NextCycleFrame(field, display);
+  if (frame < 0) {
+    MoveStars(field);
+    ProjectStars(field);
+    DrawStars(field, display, video::FrameBuffer(display));
+    return;
+  }
+  // The same move, projections and plots as above, read from the cycle.
+  const StarPlot* plots = field.cycle.plots.data() + static_cast<std::size_t>(frame) * kStarCount;
+  uint8_t* const pixels = video::FrameBuffer(display).data();
+  for (int i = 0; i < kStarCount; ++i) {
+    const StarPlot& plot = plots[i];
+    field.stars[i].z = plot.z;
+    field.projected[i] = plot.projected;
+    pixels[plot.offset] = kColourByDepth[plot.z];
+  }
+  video::PlotPixel(display, kCentreX, kCentreY, 0, video::FrameBuffer(display));
 }
 
 }  // namespace effects

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/runtime.h"
 #include "video/catalogue.h"
@@ -25,10 +26,31 @@ struct ProjectedStar {
   int16_t sy = 0;
 };
 
+// A star's depth, its projection and the offset its plot writes (off the
+// field: the centre pixel, which the pass clears last anyway).
+struct StarPlot {
+  ProjectedStar projected;
+  uint16_t offset = 0;
+  int16_t z = 0;
+};
+
+// The seeds never change after seeding and every depth steps by 2 around
+// 800, so the field repeats every 400 frames: the projections and plots of
+// all 400 frames of the cycle, built at the first step after seeding. The
+// first star's depth says which frame the field is at. Whoever sets seeds
+// or depths other than through these procedures clears `built`, as
+// SeedStarfield does.
+inline constexpr int kCycleFrames = kFarthestDepth / 2;
+struct StarCycle {
+  bool built = false;
+  std::vector<StarPlot> plots;  // plots[frame * 800 + star]
+};
+
 // Star i of the design's 1..800 numbering is element i - 1.
 struct Starfield {
   std::array<Star, kStarCount> stars{};
   std::array<ProjectedStar, kStarCount> projected{};
+  StarCycle cycle;
 };
 
 // Random x and y seeds (never 0), depths 1..800 in order, then the palette

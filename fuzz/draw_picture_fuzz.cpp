@@ -1,7 +1,10 @@
 // Feeds arbitrary bytes to the picture drawer as a PCX file, with its palette
 // load, at a position taken from the header's unused Xmin and Ymin fields and
 // at the edge positions the show uses, to shake out reads past the picture or
-// writes past the surface.
+// writes past the surface; wherever its decoded form may be placed, that
+// must give the pixels the drawer gave.
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -10,6 +13,7 @@
 #include "platform/core/runtime.h"
 #include "video/display.h"
 #include "video/pcx.h"
+#include "video/picture_cache.h"
 
 namespace {
 
@@ -37,12 +41,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::span<const uint8_t> picture(data, size);
   const bool valid = size >= 2 && data[0] == video::kPcxManufacturer && data[1] == video::kPcxVersion;
   const int16_t positions[][2] = {{Field(picture, 4), Field(picture, 6)}, {-1, 0}, {207, 90}, {0, 199}};
+  const video::DecodedPicture decoded = video::DecodePicture(picture);
+  static std::array<uint8_t, video::kSurfaceBytes> placed;
   for (const auto& position : positions) {
     video::Surface frame = video::FrameBuffer(rig.display);
     video::ClearSurface(0xAA, frame);
     video::WritePaletteEntry(rig.display, 255, 1, 2, 3);
     video::WritePaletteEntry(rig.display, 0, 4, 5, 6);
     video::DrawPicture(position[0], position[1], picture, frame, 1, rig.display);
+    placed.fill(0xAA);
+    const auto origin = static_cast<uint16_t>(320 * position[1] + position[0]);
+    if (video::PlaceDecoded(origin, decoded, video::Surface(placed)) &&
+        !std::equal(placed.begin(), placed.end(), frame.begin())) {
+      std::abort();
+    }
     // Entry 255 is never loaded; a picture that is not version 5 changes nothing.
     if (rig.pc.ReadPalette(255) != platform::Rgb6{1, 2, 3}) std::abort();
     if (!valid) {

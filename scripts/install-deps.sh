@@ -19,7 +19,7 @@ test_packages=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xdotool x11-apps imagemagick time
-  ffmpeg zlib1g-dev
+  ffmpeg zlib1g-dev libdeflate-dev
   libpng-dev libimagequant-dev
 )
 

@@ -86,6 +86,10 @@ case "$package" in
     emmake make -j"$jobs" libdeflate.a CC=emcc AR=emar CFLAGS="-O2" > "$work/make.log" 2>&1
     cp libdeflate.a "$prefix/lib/"
     cp libdeflate.h "$prefix/include/"
+    # The capture finds it through pkg-config, as on the machine itself.
+    mkdir -p "$prefix/lib/pkgconfig"
+    printf 'prefix=%s\nName: libdeflate\nDescription: libdeflate for WebAssembly\nVersion: %s\nLibs: -L${prefix}/lib -ldeflate\nCflags: -I${prefix}/include\n' \
+      "$prefix" "${version%-*}" > "$prefix/lib/pkgconfig/libdeflate.pc"
     ;;
   *)
     echo "web-deps: no recipe for $package" >&2

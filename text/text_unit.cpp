@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <string>
 
 #include "platform/core/file_input.h"
@@ -66,6 +67,25 @@ void PlotGlyphPixel(const TextUnit& unit, int16_t x, int16_t y, uint8_t colour, 
   if (unit.glyph_bold == 1) PlotTextPixel(unit, Add16(x, 1), y, colour, target);
 }
 
+// A glyph without slant, bold, underline or strike writes each of its set
+// pixels at its own offset, so the order of the writes does not matter and
+// the rows are walked bit by bit over the set pixels only.
+void DrawPlainGlyph(const TextUnit& unit, int16_t x, int16_t y, std::span<const uint8_t> glyph, int color_step,
+                    video::Surface target) {
+  for (int j = 0; j < static_cast<int>(glyph.size()); ++j) {
+    const int16_t row = Add16(y, j);
+    unsigned bits = glyph[j];
+    if (bits == 0 || row < 0 || row >= video::kRows) continue;
+    const uint8_t colour = unit.glyph_colors[color_step * j];
+    const uint16_t row_offset = unit.text_row_offsets[row];
+    while (bits != 0) {
+      const int i = std::countl_zero(static_cast<uint8_t>(bits));
+      bits &= ~(0x80u >> i);
+      video::WriteSurfaceByte(target, static_cast<uint16_t>(row_offset + Add16(x, i)), colour);
+    }
+  }
+}
+
 }  // namespace
 
 void FetchRomFonts(TextUnit& unit, const platform::Pc& pc) {
@@ -111,6 +131,10 @@ void DrawGlyph(const TextUnit& unit, int16_t x, int16_t y, uint8_t code, uint8_t
   if (font.size() < static_cast<std::size_t>(kGlyphCodes * rows)) return;
   const std::span<const uint8_t> glyph = font.subspan(static_cast<std::size_t>(code * rows), rows);
 
+  if (unit.glyph_slant == 0 && unit.glyph_bold == 0 && unit.glyph_underline == 0 && unit.glyph_strike == 0) {
+    DrawPlainGlyph(unit, x, y, glyph, font_mode->color_step, target);
+    return;
+  }
   // Column outer, row inner, as the glyph was always walked.
   for (int i = 0; i < kGlyphWidth; ++i) {
     const uint8_t mask = static_cast<uint8_t>(0x80 >> i);

@@ -1,5 +1,5 @@
-// Draws a built-in PCX picture (version 5, 8 bits, one plane, run-length
-// encoded) straight from its bytes onto a surface, index 255 transparent.
+// Draws a PCX picture (version 5, 8 bits, one plane, run-length encoded)
+// onto a surface, index 255 transparent.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,8 @@ inline constexpr uint8_t kTransparentIndex = 255;
 // laid out linearly from offset 320·y + x, modulo 65536. With load_palette
 // exactly 1 the picture's palette goes into display entries 0..254.
 // A picture cut short is drawn as far as its bytes go, and only complete
-// palette entries are loaded.
+// palette entries are loaded. The built-in pictures are drawn from their
+// decoded form wherever that gives the same pixels.
 void DrawPicture(int16_t x, int16_t y, std::span<const uint8_t> picture, Surface target, uint8_t load_palette,
                  Display& display);
 

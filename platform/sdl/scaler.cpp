@@ -39,6 +39,11 @@ ScaleMap BuildScaleMap(int source_width, int source_height, int window_width, in
   }
   map.column_run.assign(static_cast<std::size_t>(source_width), 0);
   for (const uint16_t column : map.source_column) ++map.column_run[column];
+  map.column_start.assign(static_cast<std::size_t>(source_width) + 1, 0);
+  for (int x = 0; x < source_width; ++x) map.column_start[x + 1] = static_cast<uint16_t>(map.column_start[x] + map.column_run[x]);
+  map.row_start.assign(static_cast<std::size_t>(source_height) + 1, 0);
+  for (const uint16_t row : map.source_row) ++map.row_start[row + 1];
+  for (int y = 0; y < source_height; ++y) map.row_start[y + 1] = static_cast<uint16_t>(map.row_start[y + 1] + map.row_start[y]);
   return map;
 }
 

@@ -33,6 +33,10 @@ struct ScaleMap {
   std::vector<uint16_t> source_column;  // per picture column
   std::vector<uint16_t> source_row;     // per picture row
   std::vector<uint16_t> column_run;     // per source column: picture columns showing it
+  // The first picture column (row) showing each source column (row), and
+  // one more entry: the picture's width (height).
+  std::vector<uint16_t> column_start;
+  std::vector<uint16_t> row_start;
 };
 
 ScaleMap BuildScaleMap(int source_width, int source_height, int window_width, int window_height);

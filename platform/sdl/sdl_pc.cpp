@@ -18,6 +18,7 @@
 #include "platform/core/music_host.h"
 #include "platform/core/retrace.h"
 #include "platform/core/text_raster.h"
+#include "platform/sdl/changed_bands.h"
 #include "platform/sdl/library_messages.h"
 #include "platform/sdl/scaler.h"
 #include "platform/sdl/sdl_audio.h"
@@ -156,6 +157,7 @@ class SdlPc final : public Pc {
   void ScanOutText(SDL_Surface* surface);
   bool TextPictureUnchanged(bool cursor_on) const;
   void Paint(SDL_Surface* surface, std::span<const uint8_t> source, const std::array<uint32_t, 256>& colours);
+  void PaintChangedBands(SDL_Surface* surface);
 
   SDL_Window* window_;
   uint64_t start_ns_;
@@ -170,6 +172,7 @@ class SdlPc final : public Pc {
   TextScreen::Cells painted_cells_{};
   std::array<uint8_t, kScreenBytes> painted_memory_{};
   std::array<Rgb6, kPaletteEntries> painted_palette_{};
+  std::array<uint32_t, kPaletteEntries> painted_colours_{};  // the palette in the surface's format
   int painted_cursor_column_ = -1;
   int painted_cursor_row_ = -1;
   bool painted_cursor_on_ = false;
@@ -294,22 +297,45 @@ void SdlPc::ScanOut() {
   }
 }
 
+// Only the spans that changed are scaled, and the few bands around them
+// are handed to the window.
+void SdlPc::PaintChangedBands(SDL_Surface* surface) {
+  SDL_Surface* target = staging_ != nullptr ? staging_ : surface;
+  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+  const std::vector<SourceBand> bands =
+      PaintChanges(painted_memory_, DisplayMemory(), map_, painted_colours_,
+                   WindowPixels{static_cast<uint32_t*>(target->pixels), target->pitch / 4});
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  std::array<SDL_Rect, kMostBands> rects{};
+  int count = 0;
+  for (const SourceBand& band : bands) {
+    const PixelRect painted = BandWindowRect(map_, band);
+    if (painted.width > 0 && painted.height > 0) rects[count++] = {painted.x, painted.y, painted.width, painted.height};
+  }
+  for (int i = 0; staging_ != nullptr && i < count; ++i) {
+    SDL_Rect to = rects[i];
+    SDL_BlitSurface(staging_, &rects[i], surface, &to);
+  }
+  if (count > 0) SDL_UpdateWindowSurfaceRects(window_, rects.data(), count);
+}
+
 void SdlPc::ScanOutGraphics(SDL_Surface* surface) {
   if (!PrepareSurface(surface, kScreenWidth, kScreenHeight)) return;
-  // A still frame (a held picture, no stars) needs no new paint.
-  if (!repaint_ && painted_mode_ == VideoMode::Graphics && painted_palette_ == Palette() &&
-      std::equal(painted_memory_.begin(), painted_memory_.end(), DisplayMemory().begin())) {
+  // With the palette, the mode and the window as they were, what the
+  // window shows differs only where the display memory changed; a still
+  // frame (a held picture, no stars) needs no paint at all.
+  if (!repaint_ && painted_mode_ == VideoMode::Graphics && painted_palette_ == Palette()) {
+    PaintChangedBands(surface);
     return;
   }
   std::copy(DisplayMemory().begin(), DisplayMemory().end(), painted_memory_.begin());
   painted_palette_ = Palette();
   const SDL_PixelFormat* format = (staging_ != nullptr ? staging_ : surface)->format;
-  std::array<uint32_t, 256> colours{};
   for (int i = 0; i < kPaletteEntries; ++i) {
     const Rgb6 entry = painted_palette_[i];
-    colours[i] = SDL_MapRGB(format, Expand6To8(entry.red), Expand6To8(entry.green), Expand6To8(entry.blue));
+    painted_colours_[i] = SDL_MapRGB(format, Expand6To8(entry.red), Expand6To8(entry.green), Expand6To8(entry.blue));
   }
-  Paint(surface, painted_memory_, colours);
+  Paint(surface, painted_memory_, painted_colours_);
   painted_mode_ = VideoMode::Graphics;
 }
 
