@@ -6,6 +6,9 @@ set_target_properties(vexilune PROPERTIES EXCLUDE_FROM_ALL ON)
 # Node reads the data files and writes its outputs in the real directory. The
 # wasm is built into the .js: this Emscripten's loader would fetch a separate
 # .wasm through node 20's fetch, which cannot read files.
+# The capture's CRC-32 for WebAssembly, in the place the capture keeps for it.
+set_property(TARGET capture_crc32 PROPERTY SOURCES "${PROJECT_SOURCE_DIR}/platform/web/capture_crc32.cpp")
+
 set_target_properties(vexilune-capture PROPERTIES SUFFIX ".js")
 target_link_libraries(vexilune-capture PRIVATE platform_web_libc)
 target_link_options(vexilune-capture PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
