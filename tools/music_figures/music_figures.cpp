@@ -1,7 +1,8 @@
 // music_figures SHOW.WAV FRAMES.CSV: the capture's audio measured per song
 // position (the log says which position each frame shows): the level of
 // each side, how much of the position a side spends below -60 dBFS, the
-// peak, the spectral centroid, and the level of the show's last row.
+// peak, the level above 2 kHz, the spectral centroid, and the level of the
+// show's last row.
 // Prints a Markdown table.
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,7 @@ using music_figures::Stereo;
 
 constexpr double kQuietDb = -60.0;
 constexpr std::size_t kFftSize = 4096;
+constexpr double kHighHz = 2000.0;
 
 double Db(double amplitude) { return amplitude > 0 ? 20.0 * std::log10(amplitude) : -200.0; }
 
@@ -45,8 +47,14 @@ void Fft(std::vector<std::complex<double>>& x) {
   }
 }
 
-// Power-weighted mean frequency of the mono mix, from Hann-windowed blocks.
-double Centroid(const std::vector<float>& mono, uint32_t rate_hz) {
+struct Spectrum {
+  double centroid_hz = 0;
+  double high_share = 0;  // of the power, above kHighHz
+};
+
+// Power-weighted mean frequency of the mono mix, from Hann-windowed blocks,
+// and how much of the power lies above kHighHz.
+Spectrum MeasureSpectrum(const std::vector<float>& mono, uint32_t rate_hz) {
   std::vector<double> power(kFftSize / 2, 0.0);
   for (std::size_t start = 0; start + kFftSize <= mono.size(); start += kFftSize) {
     std::vector<std::complex<double>> block(kFftSize);
@@ -57,12 +65,15 @@ double Centroid(const std::vector<float>& mono, uint32_t rate_hz) {
     Fft(block);
     for (std::size_t k = 0; k < power.size(); ++k) power[k] += std::norm(block[k]);
   }
-  double weighted = 0, total = 0;
+  double weighted = 0, total = 0, high = 0;
   for (std::size_t k = 1; k < power.size(); ++k) {
-    weighted += power[k] * static_cast<double>(k) * rate_hz / kFftSize;
+    const double hz = static_cast<double>(k) * rate_hz / kFftSize;
+    weighted += power[k] * hz;
     total += power[k];
+    if (hz >= kHighHz) high += power[k];
   }
-  return total > 0 ? weighted / total : 0;
+  if (total <= 0) return {};
+  return {weighted / total, high / total};
 }
 
 struct Span {
@@ -122,14 +133,16 @@ Figures Measure(const Stereo& audio, const std::vector<LoggedFrame>& log) {
 }
 
 void Print(const Figures& f, uint32_t rate_hz) {
-  std::printf("| Position | Left RMS | Right RMS | L−R dB | Left < −60 | Right < −60 | Peak | RMS | Centroid Hz |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|\n");
+  std::printf("| Position | Left RMS | Right RMS | L−R dB | Left < −60 | Right < −60 | Peak | RMS | Above 2 kHz | Centroid Hz |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
   double groove_sq = 0;
   std::size_t groove_samples = 0;
   for (const auto& [position, s] : f.positions) {
-    std::printf("| %d | %.1f | %.1f | %+.1f | %.0f %% | %.0f %% | %.1f | %.1f | %.0f |\n", position, s.LeftDb(),
+    const Spectrum spectrum = MeasureSpectrum(s.mono, rate_hz);
+    std::printf("| %d | %.1f | %.1f | %+.1f | %.0f %% | %.0f %% | %.1f | %.1f | %.1f | %.0f |\n", position, s.LeftDb(),
                 s.RightDb(), s.LeftDb() - s.RightDb(), 100.0 * s.quiet_left / s.frames,
-                100.0 * s.quiet_right / s.frames, Db(s.peak), s.RmsDb(), Centroid(s.mono, rate_hz));
+                100.0 * s.quiet_right / s.frames, Db(s.peak), s.RmsDb(),
+                s.RmsDb() + 10.0 * std::log10(std::max(spectrum.high_share, 1e-20)), spectrum.centroid_hz);
     if (position >= 8 && position <= 23) {
       groove_sq += s.left_sq + s.right_sq;
       groove_samples += 2 * s.samples;
