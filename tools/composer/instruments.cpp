@@ -35,7 +35,7 @@ constexpr double kBar_s = 16 * 6 * 2.5 / 125.0;
 std::array<Instrument, kInstrumentSlots> BuildInstruments() {
   std::array<Instrument, kInstrumentSlots> slots;
   // slot  name                 sound                                         volume
-  slots[0x00] = OneShot("kick", RenderKick(), 48);
+  slots[0x00] = OneShot("kick", RenderKick(), 64);
   slots[0x01] = OneShot("snare", RenderSnare(), 56);
   slots[0x02] = OneShot("clap", RenderClap(), 60);
   slots[0x03] = OneShot("closed hat", RenderHat(0.05), 64);
@@ -45,7 +45,7 @@ std::array<Instrument, kInstrumentSlots> BuildInstruments() {
   for (std::size_t step = 0; step < kAcidSaw_hz.size(); ++step) {
     // The line grows louder and harder as the filter opens, as a real one
     // through a driven mixer channel does.
-    const int volume = 34 + 3 * static_cast<int>(step);
+    const int volume = 30 + 3 * static_cast<int>(step);
     const double drive = 1.6 + 0.35 * static_cast<double>(step);
     slots[0x07 + step] =
         OneShot("acid saw " + std::to_string(step), RenderAcid(Wave::kSaw, kAcidSaw_hz[step], drive), volume);
@@ -56,10 +56,10 @@ std::array<Instrument, kInstrumentSlots> BuildInstruments() {
   slots[0x14] = Looped("pad F", RenderPad(kChordF, kBrightPad_hz), 22);
   slots[0x15] = Looped("pad C", RenderPad(kChordC, kBrightPad_hz), 22);
   slots[0x16] = Looped("pad G", RenderPad(kChordG, kBrightPad_hz), 22);
-  slots[0x17] = Looped("dark pad Am", RenderPad(kChordAm, kDarkPad_hz), 18);
-  slots[0x18] = Looped("dark pad F", RenderPad(kChordF, kDarkPad_hz), 18);
-  slots[0x19] = Looped("dark pad C", RenderPad(kChordC, kDarkPad_hz), 18);
-  slots[0x1a] = Looped("dark pad G", RenderPad(kChordG, kDarkPad_hz), 18);
+  slots[0x17] = Looped("dark pad Am", RenderPad(kChordAm, kDarkPad_hz), 20);
+  slots[0x18] = Looped("dark pad F", RenderPad(kChordF, kDarkPad_hz), 20);
+  slots[0x19] = Looped("dark pad C", RenderPad(kChordC, kDarkPad_hz), 20);
+  slots[0x1a] = Looped("dark pad G", RenderPad(kChordG, kDarkPad_hz), 20);
   slots[0x1b] = Looped("square lead", RenderSquareLead(), 30);
   slots[0x1c] = OneShot("stab", RenderStab(), 60);
   slots[0x1d] = Looped("saw lead", RenderSawLead(), 20);
