@@ -11,6 +11,11 @@
 
 namespace platform {
 
+// Stereo separation of the mix in percent: 100 is the Amiga's hard left and
+// right, 0 is mono. At 50 a channel panned to one side is heard on the
+// other 9.5 dB lower, which spares headphones the hard split.
+inline constexpr int kStereoMixPercent = 50;
+
 class XmpPlayer {
  public:
   XmpPlayer();
