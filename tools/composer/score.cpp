@@ -168,7 +168,7 @@ constexpr std::array<Plan, kPositions> kArrangement{{
     // 20-21 fourth face: the peak, on Am G F E.
     {"hit_kick kick kick kick", "beat_peak beat_peak beat_peak beat_peak", "acid_d+7-9 acid_d+9-7 acid_d+7-9 acid_c+9-8",
      "stab_peak stab_peak^-2 stab_peak^-4 stab_peak^-5"},
-    {"kick kick kick kick_fill", "beat_peak beat_peak beat_peak snare_fill", "acid_d+8-9 acid_d+9-7 acid_d+8-9 acid_c+9",
+    {"kick kick kick kick_fill", "beat_peak beat_peak beat_peak snare_fill", "acid_d+8-9 acid_d+9-7 acid_d+8-9 acid_c+9-7",
      "stab_peak stab_peak^-2 stab_peak^-4 stab_peak^-5"},
     // 22-23 photo and credits: the theme on the lead, resolving.
     {"hit_kick kick kick kick", "beat_clap beat_clap beat_clap beat_clap", "acid_a+3-5 acid_a+5-3 acid_a+3-5 acid_a2+5-3",
