@@ -291,7 +291,7 @@ struct ShowPosition {
 
 struct ShowMix {
   std::array<ShowPosition, kPositions> positions;
-  int last_row_peak = 0;
+  int peak = 0, last_row_peak = 0;
 };
 
 double Db(double square_sum, std::size_t count) {
@@ -320,6 +320,7 @@ const ShowMix& PlayAsTheShow() {
         const double mono = (left + right) / 2.0;
         p.difference_square_sum += (mono - previous) * (mono - previous);
         previous = mono;
+        m.peak = std::max({m.peak, std::abs(left), std::abs(right)});
         if (at.position == kEndPosition && at.row == kEndRow) {
           m.last_row_peak = std::max({m.last_row_peak, std::abs(left), std::abs(right)});
         }
@@ -338,6 +339,21 @@ const ShowMix& PlayAsTheShow() {
 
 double RmsDb(const ShowPosition& p) { return Db(p.sides[0].square_sum + p.sides[1].square_sum, 2 * p.frames); }
 double BrightnessDb(const ShowPosition& p) { return Db(p.difference_square_sum, p.frames); }
+
+TEST(MusicModule, TheShowsMixHasHeadroomAndGrooveLevel) {
+  const ShowMix& mix = PlayAsTheShow();
+  EXPECT_LT(20.0 * std::log10(mix.peak / 32768.0), -0.3);
+  double sum = 0;
+  std::size_t count = 0;
+  for (int position = 8; position <= 23; ++position) {
+    const ShowPosition& p = mix.positions[static_cast<std::size_t>(position)];
+    sum += p.sides[0].square_sum + p.sides[1].square_sum;
+    count += 2 * p.frames;
+  }
+  ASSERT_GT(count, 0u);
+  EXPECT_GE(Db(sum, count), -20.0);
+  EXPECT_LE(Db(sum, count), -12.0);
+}
 
 // Both sides carry every position, and neither falls silent while the music
 // plays; the music has died away by the time the show ends.
