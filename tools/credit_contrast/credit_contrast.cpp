@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -172,6 +173,62 @@ void Print(const char* group, const char* label, const Figures& f) {
               f.worst_pixel, f.below, f.longest_run);
 }
 
+int FrameNumber(const std::filesystem::path& still) { return std::stoi(still.stem().string().substr(5)); }
+
+// The photograph's own palette is the one most frames of the finale are shown with.
+std::string SteadyPalette(const std::vector<std::filesystem::path>& stills,
+                          const std::map<int, LogRow>& log) {
+  std::map<std::string, int> count;
+  for (const auto& path : stills) {
+    const auto it = log.find(FrameNumber(path));
+    if (it != log.end()) ++count[it->second.palette];
+  }
+  if (count.empty()) return {};
+  return std::max_element(count.begin(), count.end(),
+                          [](auto& a, auto& b) { return a.second < b.second; })->first;
+}
+
+struct Report {
+  std::array<std::array<Figures, 3>, kCredits.size()> figures{};
+  int flashes = 0, without_word = 0;
+  std::set<int> rows_without_word;  // position · 64 + row
+};
+
+void Measure(const Still& still, int frame, const LogRow& at, const std::string& steady,
+             const std::vector<uint8_t>& font, Report& report) {
+  if (AllWhite(still)) {
+    ++report.flashes;
+    return;
+  }
+  const bool fading_to_black = at.position == 24;
+  const Found found = FindCredit(still, font, !fading_to_black);
+  if (found.credit < 0) {
+    ++report.without_word;
+    report.rows_without_word.insert(at.position * 64 + at.row);
+    return;
+  }
+  const std::vector<double> around = Surround(still, found.mask);
+  double sum = 0;
+  for (double l : around) sum += l;
+  const double text = still.Luminance(found.mask[0].first, found.mask[0].second);
+  const double mean_ratio = Ratio(text, sum / around.size());
+  const double pixel_ratio = Ratio(text, *std::max_element(around.begin(), around.end()));
+  const int group = fading_to_black ? 2 : at.palette == steady ? 0 : 1;
+  report.figures[found.credit][group].Add(frame, mean_ratio, pixel_ratio);
+}
+
+void PrintReport(const Report& report, size_t stills) {
+  std::printf("%zu stills: %d white flashes, %d without a credit word\n", stills, report.flashes,
+              report.without_word);
+  std::printf("rows without a word (position:row):");
+  for (int key : report.rows_without_word) std::printf(" %d:%d", key / 64, key % 64);
+  std::printf("\n%-18s %-10s %6s %8s %8s %6s %6s\n", "palette", "word", "frames", "mean", "pixel",
+              "<4.5", "in row");
+  const char* groups[] = {"photograph's own", "flash fading back", "fade to black"};
+  for (int g = 0; g < 3; ++g)
+    for (size_t c = 0; c < kCredits.size(); ++c) Print(groups[g], kCredits[c].label, report.figures[c][g]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -191,56 +248,17 @@ int main(int argc, char** argv) {
     if (entry.path().extension() == ".png") stills.push_back(entry.path());
   std::sort(stills.begin(), stills.end());
 
-  // The photograph's own palette is the one most frames of the finale are shown with.
-  std::map<std::string, int> palette_count;
+  const std::string steady = SteadyPalette(stills, log);
+  Report report;
   for (const auto& path : stills) {
-    const auto it = log.find(std::stoi(path.stem().string().substr(5)));
-    if (it != log.end()) ++palette_count[it->second.palette];
-  }
-  const std::string steady =
-      std::max_element(palette_count.begin(), palette_count.end(),
-                       [](auto& a, auto& b) { return a.second < b.second; })->first;
-
-  std::array<std::array<Figures, 3>, kCredits.size()> figures{};
-  int without_word = 0, flashes = 0;
-  std::map<int, bool> rows_without_word;
-  for (const auto& path : stills) {
-    const int frame = std::stoi(path.stem().string().substr(5));
-    const auto it = log.find(frame);
+    const auto it = log.find(FrameNumber(path));
     Still still;
     if (it == log.end() || !ReadStill(path.string(), still)) {
       std::fprintf(stderr, "credit_contrast: cannot read %s\n", path.c_str());
       return 1;
     }
-    if (AllWhite(still)) {
-      ++flashes;
-      continue;
-    }
-    const bool fading_to_black = it->second.position == 24;
-    const Found found = FindCredit(still, font, !fading_to_black);
-    if (found.credit < 0) {
-      ++without_word;
-      rows_without_word[it->second.position * 64 + it->second.row] = true;
-      continue;
-    }
-    const std::vector<double> around = Surround(still, found.mask);
-    double sum = 0;
-    for (double l : around) sum += l;
-    const double text = still.Luminance(found.mask[0].first, found.mask[0].second);
-    const double mean_ratio = Ratio(text, sum / around.size());
-    const double pixel_ratio = Ratio(text, *std::max_element(around.begin(), around.end()));
-    const int group = fading_to_black ? 2 : it->second.palette == steady ? 0 : 1;
-    figures[found.credit][group].Add(frame, mean_ratio, pixel_ratio);
+    Measure(still, it->first, it->second, steady, font, report);
   }
-
-  std::printf("%zu stills: %d white flashes, %d without a credit word\n", stills.size(), flashes,
-              without_word);
-  std::printf("rows without a word (position:row):");
-  for (auto [key, _] : rows_without_word) std::printf(" %d:%d", key / 64, key % 64);
-  std::printf("\n%-18s %-10s %6s %8s %8s %6s %6s\n", "palette", "word", "frames", "mean", "pixel",
-              "<4.5", "in row");
-  const char* groups[] = {"photograph's own", "flash fading back", "fade to black"};
-  for (int g = 0; g < 3; ++g)
-    for (size_t c = 0; c < kCredits.size(); ++c) Print(groups[g], kCredits[c].label, figures[c][g]);
+  PrintReport(report, stills.size());
   return 0;
 }
