@@ -6,7 +6,7 @@
 #include "effects/orbit.h"
 #include "effects/palette_effects.h"
 #include "effects/starfield.h"
-#include "platform/headless_pc.h"
+#include "platform/core/headless_pc.h"
 #include "text/shake_text.h"
 #include "text/text_unit.h"
 #include "video/catalogue.h"

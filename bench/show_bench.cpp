@@ -16,9 +16,10 @@
 #include "capture/media_files.h"
 #include "capture/show_run.h"
 #include "demo/program.h"
-#include "platform/headless_pc.h"
-#include "platform/music_host.h"
-#include "platform/xmp_player.h"
+#include "platform/core/headless_pc.h"
+#include "platform/core/music_host.h"
+#include "platform/player/headless_music.h"
+#include "platform/player/xmp_player.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ struct ShowTiming {
 // The program as the show runs it, with a sink that only counts the audio.
 ShowTiming RunShowOnce() {
   ShowTiming timing;
-  platform::HeadlessPc pc(kSeed);
+  platform::HeadlessPc pc{platform::MakeHeadlessMusicHost, kSeed};
   pc.Music().SetAudioSink([&](std::span<const uint8_t> bytes, const platform::OutputInfo& format) {
     timing.music_frames += bytes.size() / format.BytesPerFrame();
   });

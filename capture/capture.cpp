@@ -16,6 +16,7 @@
 #include "capture/show_run.h"
 #include "capture/video_encoder.h"
 #include "music/sound_config.h"
+#include "platform/core/retrace.h"
 
 namespace capture {
 namespace {
@@ -190,7 +191,7 @@ int RunCapture(const Options& options) {
     return Fail(error.what()), 1;
   }
   std::fprintf(stderr, "vexilune-capture: %zu frames, %.2f s, written to %s\n", run.frames.size(),
-               static_cast<double>(run.frames.size()) / platform::kRetraceHz, options.output_path.c_str());
+               static_cast<double>(run.frames.size()) / platform::retrace::kHz, options.output_path.c_str());
   return 0;
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "capture/show_run.h"
-#include "platform/frame_image.h"
+#include "platform/core/frame_image.h"
 
 namespace capture {
 

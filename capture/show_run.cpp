@@ -10,22 +10,15 @@
 #include <optional>
 
 #include "demo/program.h"
-#include "platform/music_host.h"
+#include "platform/core/music_host.h"
+#include "platform/core/retrace.h"
+#include "platform/player/headless_music.h"
 
 namespace capture {
 namespace {
 
-// One refresh is 1796/125875 s (800 × 449 dots at 25.175 MHz).
-constexpr uint64_t kRefreshNumerator = 1796;
-constexpr uint64_t kRefreshDenominator = 125875;
-
 uint32_t Crc32(const uint8_t* bytes, std::size_t count) {
   return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), bytes, static_cast<uInt>(count)));
-}
-
-uint64_t RetraceAt(uint64_t time_ns) {
-  const uint64_t refresh_scaled = kRefreshNumerator * 1'000'000'000ull;
-  return (time_ns * kRefreshDenominator + refresh_scaled / 2) / refresh_scaled;
 }
 
 // What the music host handed out, in order from output frame 0.
@@ -63,8 +56,8 @@ void LayOutAudio(const MusicCapture& music, ShowRun& run) {
   for (const FrameRecord& record : run.frames) {
     run.frame_samples.push_back(run.audio.Frames());
     const uint64_t shown_from = record.retrace > 0 ? record.retrace - 1 : 0;
-    const int64_t begin = static_cast<int64_t>(RetraceSample(shown_from, rate)) - offset;
-    const int64_t end = static_cast<int64_t>(RetraceSample(shown_from + 1, rate)) - offset;
+    const int64_t begin = static_cast<int64_t>(platform::retrace::StartFrame(shown_from, rate)) - offset;
+    const int64_t end = static_cast<int64_t>(platform::retrace::StartFrame(shown_from + 1, rate)) - offset;
     const int64_t total = end - begin;
     const int64_t before = std::clamp<int64_t>(-begin, 0, total);
     const int64_t heard_begin = std::clamp<int64_t>(begin, 0, static_cast<int64_t>(music_frames));
@@ -79,10 +72,6 @@ void LayOutAudio(const MusicCapture& music, ShowRun& run) {
 }
 
 }  // namespace
-
-uint64_t RetraceSample(uint64_t retrace, uint32_t rate_hz) {
-  return retrace * kRefreshNumerator * rate_hz / kRefreshDenominator;
-}
 
 uint32_t DisplayCrc32(const platform::Pc& pc) {
   if (pc.Mode() == platform::VideoMode::Graphics) return Crc32(pc.DisplayMemory().data(), platform::kScreenBytes);
@@ -116,7 +105,7 @@ ShowRun RunShow(uint32_t seed, const FrameCallback& on_frame) {
   ShowRun run;
   run.seed = seed;
   MusicCapture music;
-  platform::HeadlessPc pc(seed);
+  platform::HeadlessPc pc{platform::MakeHeadlessMusicHost, seed};
   pc.Music().SetAudioSink([&music](std::span<const uint8_t> bytes, const platform::OutputInfo& format) {
     music.format = format;
     music.have_format = true;
@@ -128,7 +117,7 @@ ShowRun RunShow(uint32_t seed, const FrameCallback& on_frame) {
     FrameRecord record;
     record.frame = frame;
     record.time_ns = scanned.ClockNanos();
-    record.retrace = RetraceAt(record.time_ns);
+    record.retrace = platform::retrace::Nearest(record.time_ns);
     record.position = status.position;
     record.row = status.row;
     record.mode = scanned.Mode();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_pc.h"
+#include "platform/core/headless_pc.h"
 
 namespace capture {
 
@@ -62,8 +62,6 @@ using FrameCallback = std::function<void(const platform::HeadlessPc& pc, const F
 // program waits for a key the capture does not send (the first-run setup).
 ShowRun RunShow(uint32_t seed, const FrameCallback& on_frame);
 
-// The audio frame (counted from power-on) at which a retrace begins.
-uint64_t RetraceSample(uint64_t retrace, uint32_t rate_hz);
 uint32_t DisplayCrc32(const platform::Pc& pc);
 uint32_t PaletteCrc32(const platform::Pc& pc);
 uint32_t WhitePaletteCrc32();

@@ -10,13 +10,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/core/retrace.h"
+
 extern char** environ;
 
 namespace capture {
 namespace {
 
-// 25.175 MHz dot clock over 800 × 449 dots: the refresh of the 320×200 mode.
-constexpr const char* kFrameRate = "25175000/359200";
+// The video runs at the adapter's own refresh rate, as an exact fraction.
+std::string FrameRate() {
+  return std::to_string(platform::retrace::kDotClockHz) + "/" + std::to_string(platform::retrace::kDotsPerRefresh);
+}
 
 bool WriteBytes(int fd, const uint8_t* bytes, std::size_t count) {
   while (count > 0) {
@@ -51,7 +55,7 @@ std::vector<std::string> FfmpegArguments(const VideoSettings& settings) {
   const std::string size = std::to_string(VideoWidth(settings)) + "x" + std::to_string(VideoHeight(settings));
   std::vector<std::string> args{"ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
                                 "-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", size,
-                                "-framerate", kFrameRate, "-i", "pipe:0", "-i", settings.audio_wav,
+                                "-framerate", FrameRate(), "-i", "pipe:0", "-i", settings.audio_wav,
                                 "-map", "0:v:0", "-map", "1:a:0"};
   if (settings.h264) {
     args.insert(args.end(), {"-c:v", "libx264", "-preset", "medium", "-crf", "16", "-pix_fmt", "yuv420p",

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/frame_image.h"
+#include "platform/core/frame_image.h"
 
 namespace capture {
 

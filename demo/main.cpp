@@ -3,7 +3,7 @@
 #include <string>
 
 #include "demo/program.h"
-#include "platform/sdl_pc.h"
+#include "platform/sdl/sdl_pc.h"
 
 int main() {
   std::string error;

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "music/sound_kit.h"
-#include "platform/runtime.h"
+#include "platform/core/runtime.h"
 
 namespace demo {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/runtime.h"
+#include "platform/core/runtime.h"
 #include "video/catalogue.h"
 #include "video/display.h"
 

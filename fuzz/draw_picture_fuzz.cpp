@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "platform/headless_pc.h"
-#include "platform/runtime.h"
+#include "platform/core/headless_pc.h"
+#include "platform/core/runtime.h"
 #include "video/display.h"
 #include "video/pcx.h"
 

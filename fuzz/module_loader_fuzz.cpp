@@ -22,8 +22,9 @@
 #include "music/error_messages.h"
 #include "music/module_loader.h"
 #include "music/sound_kit.h"
-#include "platform/headless_pc.h"
-#include "platform/runtime.h"
+#include "platform/core/headless_pc.h"
+#include "platform/core/runtime.h"
+#include "platform/player/headless_music.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   WriteBytes("vexilune.mod", module);
 
   // The "No Sound" device at a low rate: the player renders, nothing plays.
-  platform::HeadlessPc pc;
+  platform::HeadlessPc pc{platform::MakeHeadlessMusicHost};
   music::SoundKitState state;
   music::SoundKitStartup(state, pc);
   state.config = music::SoundConfig{4, 1, -1, -1, -1, 8000, music::kModeMono | music::kMode8Bit};

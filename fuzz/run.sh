@@ -20,13 +20,14 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $sanitize" \
   -DCMAKE_EXE_LINKER_FLAGS="$sanitize" > "$build_dir.configure.log" 2>&1 ||
   { cat "$build_dir.configure.log" >&2; fail "configure failed"; }
-cmake --build "$build_dir" --target music video text assets platform || fail "library build failed"
+cmake --build "$build_dir" --target music video text assets platform_core platform_player || fail "library build failed"
 
-# The music library leans on video and platform, so it comes first.
+# The music library leans on video and the platform core, so it comes first.
 libs=("$build_dir/music/libmusic.a" "$build_dir/text/libtext.a" "$build_dir/video/libvideo.a"
-      "$build_dir/assets/libassets.a" "$build_dir/platform/libplatform.a")
+      "$build_dir/assets/libassets.a" "$build_dir/platform/player/libplatform_player.a"
+      "$build_dir/platform/core/libplatform_core.a")
 # shellcheck disable=SC2207
-host_libs=($(pkg-config --libs sdl2 libxmp)) || fail "pkg-config found no sdl2 or libxmp"
+host_libs=($(pkg-config --libs libxmp)) || fail "pkg-config found no libxmp"
 
 status=0
 for source in fuzz/*_fuzz.cpp; do

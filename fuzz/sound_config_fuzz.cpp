@@ -17,9 +17,10 @@
 #include "fuzz/fuzz_support.h"
 #include "music/sound_config.h"
 #include "music/sound_kit.h"
-#include "platform/headless_pc.h"
-#include "platform/music_host.h"
-#include "platform/runtime.h"
+#include "platform/core/headless_pc.h"
+#include "platform/core/music_host.h"
+#include "platform/core/runtime.h"
+#include "platform/player/headless_music.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::size_t length = size - 1;
   WriteBytes(name, contents, length);
 
-  platform::HeadlessPc pc;
+  platform::HeadlessPc pc{platform::MakeHeadlessMusicHost};
   music::SoundKitState state;
   music::SoundKitStartup(state, pc);
   const int load_status = ExitStatusOf([&] { music::LoadSoundConfig(state, "sound.cfg"); });

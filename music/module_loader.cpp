@@ -12,7 +12,7 @@
 #include "music/error_messages.h"
 #include "music/sound_config.h"
 #include "music/sound_kit.h"
-#include "platform/music_host.h"
+#include "platform/core/music_host.h"
 
 namespace music {
 namespace {

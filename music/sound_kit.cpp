@@ -6,7 +6,7 @@
 #include <string>
 
 #include "music/error_messages.h"
-#include "platform/music_host.h"
+#include "platform/core/music_host.h"
 
 namespace music {
 namespace {

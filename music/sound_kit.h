@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "music/devices.h"
-#include "platform/pc.h"
-#include "platform/runtime.h"
+#include "platform/core/pc.h"
+#include "platform/core/runtime.h"
 
 namespace music {
 

@@ -18,11 +18,13 @@
 #include "capture/media_files.h"
 #include "capture/show_run.h"
 #include "demo/program.h"
-#include "platform/charset.h"
-#include "platform/frame_image.h"
-#include "platform/headless_pc.h"
-#include "platform/scaler.h"
 #include "mod_builder.h"
+#include "platform/core/charset.h"
+#include "platform/core/frame_image.h"
+#include "platform/core/headless_pc.h"
+#include "platform/core/retrace.h"
+#include "platform/core/text_raster.h"
+#include "platform/player/headless_music.h"
 #include "test_support.h"
 
 namespace {
@@ -164,7 +166,7 @@ TEST(CaptureShow, LogFollowsTheShowFromTitleToGoodbye) {
   // One frame per retrace, on the 70.086 Hz clock.
   for (std::size_t k = 1; k < run.frames.size(); ++k) {
     ASSERT_EQ(run.frames[k].retrace, run.frames[k - 1].retrace + 1) << "frame " << k;
-    ASSERT_EQ(run.frames[k].time_ns, platform::HeadlessPc::RetraceStartNs(run.frames[k].retrace));
+    ASSERT_EQ(run.frames[k].time_ns, platform::retrace::StartNs(run.frames[k].retrace));
   }
   // Title screen in text mode until Space, the show in graphics, then the
   // goodbye screen held for the tail.
@@ -182,7 +184,7 @@ TEST(CaptureShow, LogFollowsTheShowFromTitleToGoodbye) {
   EXPECT_LE(last_graphics.row, 25);
   EXPECT_TRUE(std::all_of(graphics_end, run.frames.end(),
                           [](const FrameRecord& r) { return r.mode == platform::VideoMode::Text; }));
-  EXPECT_NEAR(static_cast<double>(run.frames.end() - graphics_end), capture::kTailDelayMs * platform::kRetraceHz / 1000, 1.0);
+  EXPECT_NEAR(static_cast<double>(run.frames.end() - graphics_end), capture::kTailDelayMs * platform::retrace::kHz / 1000, 1.0);
   // Every row of the song is heard by some frame, in order.
   const std::map<Place, uint64_t> first = FirstFrameOf(run);
   for (uint16_t p = 0; p < 24; ++p) {
@@ -268,7 +270,7 @@ TEST(CaptureShow, AudioIsLaidOnTheFrames) {
   for (std::size_t k = 0; k < run.frames.size(); ++k) {
     const uint64_t r = run.frames[k].retrace;
     ASSERT_EQ(run.frame_samples[k + 1] - run.frame_samples[k],
-              capture::RetraceSample(r, 44100) - capture::RetraceSample(r - 1, 44100));
+              platform::retrace::StartFrame(r, 44100) - platform::retrace::StartFrame(r - 1, 44100));
   }
   auto loudest = [&](std::size_t from_frame, std::size_t to_frame) {
     const auto* samples = reinterpret_cast<const int16_t*>(run.audio.bytes.data());
@@ -291,7 +293,7 @@ TEST(CaptureShow, WatchingDoesNotChangeTheShow) {
   if (!ModuleExists()) GTEST_SKIP() << "assets/vexilune.mod is not there yet";
   const ShowRun& run = SharedRun();
   ShowDirectory show;
-  platform::HeadlessPc pc(kSeed);
+  platform::HeadlessPc pc{platform::MakeHeadlessMusicHost, kSeed};
   std::vector<std::pair<uint32_t, uint32_t>> crcs;
   pc.SetScanOutObserver([&](platform::HeadlessPc& scanned, uint64_t) {
     crcs.emplace_back(capture::DisplayCrc32(scanned), capture::PaletteCrc32(scanned));
@@ -329,7 +331,7 @@ TEST(CaptureShow, EndlessSongEndsWithEsc) {
 // The 64 DAC levels expand as (c·255 + 31) / 63, pixel by pixel through the
 // palette; 0 stays 0 and 63 becomes 255.
 TEST(FrameImage, GraphicsThroughThePalette) {
-  platform::HeadlessPc pc;
+  platform::HeadlessPc pc{platform::MakeHeadlessMusicHost};
   pc.SetGraphicsMode();
   for (int level = 0; level < 64; ++level) {
     pc.WritePalette(static_cast<uint8_t>(level), static_cast<uint8_t>(level), static_cast<uint8_t>(63 - level), 0);
@@ -350,7 +352,7 @@ TEST(FrameImage, GraphicsThroughThePalette) {
 // Text mode: 640×400, glyph rows from the 8×16 set in the attribute's
 // colours, and the cursor underline only in its on phase.
 TEST(FrameImage, TextScreenWithCursor) {
-  platform::HeadlessPc pc;
+  platform::HeadlessPc pc{platform::MakeHeadlessMusicHost};
   pc.SetTextMode();
   pc.Text().PutCell(2, 1, 'A', 0x1E);  // yellow on blue
   pc.Text().SetCursor(2, 1);

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/headless_pc.h"
+#include "platform/core/headless_pc.h"
 #include "video/display.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/headless_pc.h"
-#include "platform/runtime.h"
+#include "platform/core/headless_pc.h"
+#include "platform/core/runtime.h"
 #include "video/display.h"
 
 namespace test_pcx {

@@ -22,8 +22,11 @@
 
 #include "demo/program.h"
 #include "demo/startup.h"
-#include "platform/headless_pc.h"
-#include "platform/music_host.h"
+#include "platform/core/headless_pc.h"
+#include "platform/core/music_host.h"
+#include "platform/core/retrace.h"
+#include "platform/player/headless_music.h"
+#include "platform/sdl/sdl_audio.h"
 #include "test_support.h"
 
 namespace {
@@ -132,7 +135,7 @@ TEST_F(FaultFixture, TheWindowClosedInEachPhaseEndsInOrder) {
     std::error_code ignored;
     fs::remove(scratch.path() / "SOUND.CFG", ignored);
     if (!c.first_start) WriteNoSoundConfig();
-    platform::HeadlessPc pc;
+    platform::HeadlessPc pc{platform::MakeHeadlessMusicHost};
     // Space starts the show in the show cases; in the others the program
     // waits for keys until the quit.
     if (c.quit_in_scene >= 0) {
@@ -194,8 +197,8 @@ class SdlAudioPc final : public platform::Pc {
  protected:
   void PumpEvents(bool) override {}
   void SleepUntilNextRetrace() override {
-    while (platform::HeadlessPc::RetraceStartNs(retrace_) <= now_ns_) ++retrace_;
-    now_ns_ = platform::HeadlessPc::RetraceStartNs(retrace_);
+    while (platform::retrace::StartNs(retrace_) <= now_ns_) ++retrace_;
+    now_ns_ = platform::retrace::StartNs(retrace_);
   }
   void SleepFor(uint32_t delay_ms) override { now_ns_ += uint64_t{delay_ms} * 1'000'000; }
   void WaitForEvents() override {
@@ -279,7 +282,7 @@ TEST_F(FaultFixture, TheAudioDeviceLostMidShowLeavesTheShowRunning) {
 struct UnwritableConfig : FaultFixture {
   void ExpectWriteError() {
     const std::vector<std::string> before = DirectoryListing();
-    platform::HeadlessPc pc;
+    platform::HeadlessPc pc{platform::MakeHeadlessMusicHost};
     ScheduleNoSoundSetup(pc);
     const Outcome out = RunHeadless(pc);
     EXPECT_EQ(out.status, 1);
@@ -362,7 +365,7 @@ TEST_F(FaultFixture, AModuleOfGarbageEndsWithTheErrorOrPlaysWithoutHarm) {
     std::vector<uint8_t> bytes = Garbage(module.size(), 7);
     std::copy(module.begin(), module.begin() + static_cast<std::ptrdiff_t>(c.garbage_from), bytes.begin());
     test_support::WriteFile(scratch.path() / "vexilune.mod", bytes);
-    platform::HeadlessPc pc(1234);
+    platform::HeadlessPc pc{platform::MakeHeadlessMusicHost, 1234};
     pc.ScheduleKeyStroke(600'000, kSpace);
     const Outcome out = RunHeadless(pc);
     if (c.plays) {
@@ -384,7 +387,7 @@ TEST_F(FaultFixture, AModuleOfGarbageEndsWithTheErrorOrPlaysWithoutHarm) {
 TEST_F(FaultFixture, AFontOfGarbageStillRunsTheShowToItsEnd) {
   WriteNoSoundConfig();
   test_support::WriteFile(scratch.path() / "vexilune.fnt", Garbage(2048, 3));
-  platform::HeadlessPc pc(1234);
+  platform::HeadlessPc pc{platform::MakeHeadlessMusicHost, 1234};
   pc.ScheduleKeyStroke(600'000, kSpace);
   const Outcome out = RunHeadless(pc);
   EXPECT_EQ(out.status, 0);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "demo/timeline.h"
-#include "platform/charset.h"
+#include "platform/core/charset.h"
 #include "tools/font_tool/font_source.h"
 
 namespace {
@@ -46,8 +46,8 @@ char32_t DecodeUtf8(const std::string& s) {
 TEST(CharSet, RegeneratingFromTheSourceReproducesTheCommittedTable) {
   const fonts::Font font16 = LoadSource("charset8x16.txt", 16);
   const std::string generated = fonts::CharSetSource(font16, fonts::SampleFont8x8(font16));
-  EXPECT_TRUE(generated == ReadOrEmpty(kRoot + "/platform/charset_data.cpp"))
-      << "platform/charset_data.cpp is stale: build the 'fonts' target";
+  EXPECT_TRUE(generated == ReadOrEmpty(kRoot + "/platform/core/charset_data.cpp"))
+      << "platform/core/charset_data.cpp is stale: build the 'fonts' target";
   const auto built = platform::CharSet8x16();
   EXPECT_TRUE(std::equal(built.begin(), built.end(), font16.bytes.begin()));
 }

@@ -6,8 +6,9 @@
 #include "mod_builder.h"
 #include "music/sound_config.h"
 #include "music/sound_kit.h"
-#include "platform/headless_pc.h"
-#include "platform/music_host.h"
+#include "platform/core/headless_pc.h"
+#include "platform/core/music_host.h"
+#include "platform/player/headless_music.h"
 #include "sound_test_support.h"
 #include "test_support.h"
 
@@ -42,7 +43,7 @@ TEST(SoundInit, ChoosesTheDeviceAndOutputTheConfigurationAsks) {
   };
   for (const Case& c : cases) {
     test_support::ScratchDirectory scratch;
-    platform::HeadlessPc pc;
+    platform::HeadlessPc pc{platform::MakeHeadlessMusicHost};
     Heard heard;
     pc.Music().SetAudioSink([&heard](std::span<const uint8_t> bytes, const platform::OutputInfo& format) {
       heard.bytes += bytes.size();
@@ -86,7 +87,7 @@ TEST(SoundInit, ChoosesTheDeviceAndOutputTheConfigurationAsks) {
 TEST(SoundInit, ADeviceNumberTheTableCannotIndexEndsWithInvalidArguments) {
   for (const int16_t device : {int16_t{5}, int16_t{-2}, int16_t{0x7FFF}}) {
     test_support::ScratchDirectory scratch;
-    platform::HeadlessPc pc;
+    platform::HeadlessPc pc{platform::MakeHeadlessMusicHost};
     music::SoundKitState kit;
     music::SoundKitStartup(kit, pc);
     kit.config.device_number = device;

@@ -7,7 +7,8 @@
 #include "mod_builder.h"
 #include "music/module_loader.h"
 #include "music/sound_kit.h"
-#include "platform/headless_pc.h"
+#include "platform/core/headless_pc.h"
+#include "platform/player/headless_music.h"
 #include "sound_test_support.h"
 #include "test_support.h"
 
@@ -43,7 +44,7 @@ struct LoadFixture : ::testing::Test {
     pc.SetGraphicsMode();
   }
   test_support::ScratchDirectory scratch;
-  platform::HeadlessPc pc;
+  platform::HeadlessPc pc{platform::MakeHeadlessMusicHost};
   music::SoundKitState kit;
 };
 

@@ -8,8 +8,9 @@
 #include "mod_builder.h"
 #include "music/sound_config.h"
 #include "music/sound_kit.h"
-#include "platform/headless_pc.h"
-#include "platform/music_host.h"
+#include "platform/core/headless_pc.h"
+#include "platform/core/music_host.h"
+#include "platform/player/headless_music.h"
 #include "test_support.h"
 
 namespace {
@@ -54,7 +55,7 @@ struct KitFixture : ::testing::Test {
   }
 
   test_support::ScratchDirectory scratch;
-  platform::HeadlessPc pc;
+  platform::HeadlessPc pc{platform::MakeHeadlessMusicHost};
   music::SoundKitState kit;
   music::ModuleHandle module = nullptr;
   uint64_t start_us = 0;

@@ -8,9 +8,10 @@
 #include <thread>
 
 #include "mod_builder.h"
-#include "platform/headless_pc.h"
-#include "platform/music_host.h"
-#include "platform/music_ticks.h"
+#include "platform/core/headless_pc.h"
+#include "platform/core/music_host.h"
+#include "platform/core/music_ticks.h"
+#include "platform/sdl/sdl_audio.h"
 
 namespace {
 

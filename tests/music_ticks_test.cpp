@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/music_ticks.h"
+#include "platform/core/music_ticks.h"
 
 namespace {
 

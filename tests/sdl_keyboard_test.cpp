@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "platform/sdl_scancodes.h"
+#include "platform/sdl/sdl_scancodes.h"
 
 namespace {
 

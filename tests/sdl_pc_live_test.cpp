@@ -14,7 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/sdl_pc.h"
+#include "platform/core/retrace.h"
+#include "platform/sdl/sdl_pc.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ TEST_F(SdlPcLive, GraphicsShowTheMemoryThroughThePaletteOfTheLatestRetrace) {
 // Only the lower bounds are checked here: how late a wait wakes depends on
 // the machine's load and is measured by bench/live/retrace_lateness instead.
 TEST_F(SdlPcLive, RetracesNeverComeFasterThanTheRefreshAndDelaysNeverEndEarly) {
-  const double period_s = 1.0 / platform::kRetraceHz;
+  const double period_s = 1.0 / platform::retrace::kHz;
   pc->SetGraphicsMode();
   pc->WaitVerticalRetrace();
   const auto start = Clock::now();

@@ -5,8 +5,9 @@
 #include <array>
 #include <vector>
 
-#include "platform/charset.h"
-#include "platform/scaler.h"
+#include "platform/core/charset.h"
+#include "platform/core/text_raster.h"
+#include "platform/sdl/scaler.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_pc.h"
+#include "platform/core/headless_pc.h"
 #include "text/shake_text.h"
 #include "text/text_unit.h"
 

@@ -15,7 +15,8 @@
 #include "demo/program.h"
 #include "effects/starfield.h"
 #include "mod_builder.h"
-#include "platform/headless_pc.h"
+#include "platform/core/headless_pc.h"
+#include "platform/player/headless_music.h"
 #include "test_support.h"
 
 namespace {
@@ -78,7 +79,7 @@ Frame Describe(const demo::Program& program, const platform::HeadlessPc& pc) {
 template <typename Observer>
 int RunShow(std::vector<Frame>& frames, std::vector<std::string>& lines, Observer observer,
             const std::function<void(const demo::Program&)>& after = {}) {
-  platform::HeadlessPc pc(1234);
+  platform::HeadlessPc pc{platform::MakeHeadlessMusicHost, 1234};
   pc.ScheduleKeyStroke(600'000, kSpace);
   demo::Program program(pc);
   pc.SetScanOutObserver([&](platform::HeadlessPc& p, uint64_t) {

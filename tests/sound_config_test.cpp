@@ -8,7 +8,8 @@
 
 #include "music/sound_config.h"
 #include "music/sound_kit.h"
-#include "platform/headless_pc.h"
+#include "platform/core/headless_pc.h"
+#include "platform/player/headless_music.h"
 #include "sound_test_support.h"
 #include "test_support.h"
 
@@ -20,7 +21,7 @@ using test_support::CatchKitExit;
 struct ConfigFixture : ::testing::Test {
   ConfigFixture() { music::SoundKitStartup(kit, pc); }
   test_support::ScratchDirectory scratch;
-  platform::HeadlessPc pc;
+  platform::HeadlessPc pc{platform::MakeHeadlessMusicHost};
   music::SoundKitState kit;
 };
 
@@ -67,7 +68,7 @@ TEST_F(ConfigFixture, LoadFailuresEndWithTheirSoundErrorLine) {
   };
   for (const Case& c : cases) {
     test_support::ScratchDirectory dir;
-    platform::HeadlessPc local_pc;
+    platform::HeadlessPc local_pc{platform::MakeHeadlessMusicHost};
     music::SoundKitState local_kit;
     music::SoundKitStartup(local_kit, local_pc);
     c.prepare(dir.path());

@@ -11,8 +11,9 @@
 #include "demo/startup.h"
 #include "music/setup.h"
 #include "music/sound_kit.h"
-#include "platform/charset.h"
-#include "platform/headless_pc.h"
+#include "platform/core/charset.h"
+#include "platform/core/headless_pc.h"
+#include "platform/player/headless_music.h"
 #include "test_support.h"
 
 namespace {
@@ -158,7 +159,7 @@ struct SetupFixture : ::testing::Test {
     ScheduleKeys(pc, Keys(words));
     return music::RunSoundSetup(state);
   }
-  platform::HeadlessPc pc;
+  platform::HeadlessPc pc{platform::MakeHeadlessMusicHost};
   music::SoundKitState state;
   Recorder recorder;
 };
@@ -209,7 +210,7 @@ TEST_F(SetupFixture, EachCardAsksItsQuestionsAndFillsTheConfig) {
        {3, 4, 0x210, 2, 0, 8000, 5}, all},
   };
   for (const Case& c : cases) {
-    platform::HeadlessPc case_pc;
+    platform::HeadlessPc case_pc{platform::MakeHeadlessMusicHost};
     music::SoundKitState case_state;
     music::SoundKitStartup(case_state, case_pc);
     music::SoundSetDefaults(case_state);
@@ -274,7 +275,7 @@ TEST_F(SetupFixture, EscInAListCancelsTheRest) {
       {"output mode list", "card:0 enter esc", {0, 1, 0x220, -1, -1, 44100, 0}, kModeTitle},
   };
   for (const Case& c : cases) {
-    platform::HeadlessPc case_pc;
+    platform::HeadlessPc case_pc{platform::MakeHeadlessMusicHost};
     music::SoundKitState case_state;
     music::SoundKitStartup(case_state, case_pc);
     music::SoundSetDefaults(case_state);
@@ -306,7 +307,7 @@ TEST_F(SetupFixture, OtherPortTakesHexAndAsksAgainOnAnythingElse) {
       {"esc keeps the field", "2A esc", -1},
   };
   for (const Case& c : cases) {
-    platform::HeadlessPc case_pc;
+    platform::HeadlessPc case_pc{platform::MakeHeadlessMusicHost};
     music::SoundKitState case_state;
     music::SoundKitStartup(case_state, case_pc);
     music::SoundSetDefaults(case_state);
@@ -338,7 +339,7 @@ TEST_F(SetupFixture, OtherRateTakesDecimalUpTo65535) {
       {"esc keeps the field", "9 esc", 44100},
   };
   for (const Case& c : cases) {
-    platform::HeadlessPc case_pc;
+    platform::HeadlessPc case_pc{platform::MakeHeadlessMusicHost};
     music::SoundKitState case_state;
     music::SoundKitStartup(case_state, case_pc);
     music::SoundSetDefaults(case_state);
@@ -372,7 +373,7 @@ TEST(ListMenu, ScrollsToKeepTheHighlightedEntryInTheWindow) {
       {"up left x down esc", -1, 0},
   };
   for (const Case& c : cases) {
-    platform::HeadlessPc pc;
+    platform::HeadlessPc pc{platform::MakeHeadlessMusicHost};
     music::DrawSetupScreen(pc);
     ScheduleKeys(pc, Keys(c.keys));
     EXPECT_EQ(music::ListMenu(pc, "Long list", entries, 0), c.chosen) << c.keys;
@@ -383,7 +384,7 @@ TEST(ListMenu, ScrollsToKeepTheHighlightedEntryInTheWindow) {
 }
 
 TEST(InputBox, IsCentredOnItsPromptWithTheCursorAfterTheText) {
-  platform::HeadlessPc pc;
+  platform::HeadlessPc pc{platform::MakeHeadlessMusicHost};
   music::DrawSetupScreen(pc);
   // The prompt is 50 long: the box spans columns 14..67 (counted from 1).
   const std::string prompt = "Enter Sound Card I/O Port Address (in HEXADECIMAL)";
@@ -427,7 +428,7 @@ TEST(InputBox, IsCentredOnItsPromptWithTheCursorAfterTheText) {
 }
 
 TEST(SetupScreen, BackgroundTitleHelpAndWindow) {
-  platform::HeadlessPc pc;
+  platform::HeadlessPc pc{platform::MakeHeadlessMusicHost};
   music::DrawSetupScreen(pc);
   const platform::TextScreen& screen = pc.Text();
   EXPECT_EQ(pc.Mode(), platform::VideoMode::Text);
@@ -521,7 +522,7 @@ struct FirstRun : ::testing::Test {
 };
 
 TEST_F(FirstRun, NoSoundIsSavedAndTheTitleScreenFollows) {
-  platform::HeadlessPc pc;
+  platform::HeadlessPc pc{platform::MakeHeadlessMusicHost};
   const uint64_t done_us = ScheduleKeys(pc, Keys("card:10"));
   pc.ScheduleKeyStroke(done_us + 2'000'000, kEsc);
   EXPECT_EQ(RunProgram(pc), 0);
@@ -536,7 +537,7 @@ TEST_F(FirstRun, CancelledSetupSavesNothing) {
     bool close_window;
   };
   for (const Case c : {Case{"esc in the card list", false}, Case{"window closed", true}}) {
-    platform::HeadlessPc pc;
+    platform::HeadlessPc pc{platform::MakeHeadlessMusicHost};
     saw_title_screen = false;
     int status = -1;
     if (c.close_window) {

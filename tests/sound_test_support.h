@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_pc.h"
-#include "platform/runtime.h"
+#include "platform/core/headless_pc.h"
+#include "platform/core/runtime.h"
 
 namespace test_support {
 

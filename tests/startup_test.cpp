@@ -5,7 +5,8 @@
 
 #include "demo/program.h"
 #include "demo/startup.h"
-#include "platform/headless_pc.h"
+#include "platform/core/headless_pc.h"
+#include "platform/player/headless_music.h"
 #include "test_support.h"
 
 namespace {
@@ -50,7 +51,7 @@ struct StartupFixture : ::testing::Test {
 };
 
 TEST_F(StartupFixture, TitleScreenTextsPlacesAndWaits) {
-  platform::HeadlessPc pc;
+  platform::HeadlessPc pc{platform::MakeHeadlessMusicHost};
   demo::Program program(pc);
   demo::ShowTitleScreen(program);
   EXPECT_EQ(pc.ClockMicros(), 520'000u);
@@ -62,7 +63,7 @@ TEST_F(StartupFixture, TitleScreenTextsPlacesAndWaits) {
 }
 
 TEST_F(StartupFixture, TitleScreenDotsAppearAfterTheirWaits) {
-  platform::HeadlessPc pc;
+  platform::HeadlessPc pc{platform::MakeHeadlessMusicHost};
   struct Seen {
     uint64_t at_us;
     std::string row5, row6;
@@ -87,7 +88,7 @@ TEST_F(StartupFixture, TitleScreenDotsAppearAfterTheirWaits) {
 }
 
 TEST_F(StartupFixture, EscAtTheTitleScreenEndsWithoutReleasing) {
-  platform::HeadlessPc pc;
+  platform::HeadlessPc pc{platform::MakeHeadlessMusicHost};
   pc.ScheduleKeyStroke(700'000, kEsc);
   const RunResult run = RunWith(pc);
   EXPECT_EQ(run.status, 0);
@@ -96,7 +97,7 @@ TEST_F(StartupFixture, EscAtTheTitleScreenEndsWithoutReleasing) {
 }
 
 TEST_F(StartupFixture, EscReleasedDuringTheTitleScreenDoesNotEndTheKeyWait) {
-  platform::HeadlessPc pc;
+  platform::HeadlessPc pc{platform::MakeHeadlessMusicHost};
   pc.ScheduleKeyStroke(100'000, kEsc, 50'000);
   pc.ScheduleKeyStroke(800'000, kSpace);
   pc.ScheduleKeyStroke(1'500'000, kEsc);
@@ -108,7 +109,7 @@ TEST_F(StartupFixture, EscReleasedDuringTheTitleScreenDoesNotEndTheKeyWait) {
 }
 
 TEST_F(StartupFixture, SpaceTypedEarlyWithEscStillHeldEndsInsteadOfStarting) {
-  platform::HeadlessPc pc;
+  platform::HeadlessPc pc{platform::MakeHeadlessMusicHost};
   pc.ScheduleKeyStroke(50'000, kSpace);
   pc.ScheduleKeyEvent(400'000, platform::scan::Esc, kEsc);  // held, never released
   const RunResult run = RunWith(pc);
@@ -118,7 +119,7 @@ TEST_F(StartupFixture, SpaceTypedEarlyWithEscStillHeldEndsInsteadOfStarting) {
 }
 
 TEST_F(StartupFixture, KeysTypedDuringTheTitleScreenAreReadAfterItInOrder) {
-  platform::HeadlessPc pc;
+  platform::HeadlessPc pc{platform::MakeHeadlessMusicHost};
   pc.ScheduleKeyStroke(10'000, TypedKey{'a', 0x1E});
   pc.ScheduleKeyStroke(100'000, kSpace);
   pc.ScheduleKeyStroke(200'000, TypedKey{'b', 0x30});
@@ -140,7 +141,7 @@ TEST_F(StartupFixture, KeysTypedDuringTheTitleScreenAreReadAfterItInOrder) {
 }
 
 TEST_F(StartupFixture, TheWindowClosedAtTheTitleScreenEndsLikeEsc) {
-  platform::HeadlessPc pc;
+  platform::HeadlessPc pc{platform::MakeHeadlessMusicHost};
   pc.SetScanOutObserver([](platform::HeadlessPc& p, uint64_t frame) {
     if (frame == 10) p.InjectQuit();
   });
@@ -150,7 +151,7 @@ TEST_F(StartupFixture, TheWindowClosedAtTheTitleScreenEndsLikeEsc) {
 }
 
 TEST_F(StartupFixture, KeyEventsAfterTheWindowClosedDoNotReleaseEsc) {
-  platform::HeadlessPc pc;
+  platform::HeadlessPc pc{platform::MakeHeadlessMusicHost};
   pc.SetScanOutObserver([](platform::HeadlessPc& p, uint64_t frame) {
     if (frame == 10) p.InjectQuit();
   });
@@ -161,7 +162,7 @@ TEST_F(StartupFixture, KeyEventsAfterTheWindowClosedDoNotReleaseEsc) {
 }
 
 TEST_F(StartupFixture, FrameBufferHeapExhaustionIsRuntimeError203) {
-  platform::HeadlessPc pc;
+  platform::HeadlessPc pc{platform::MakeHeadlessMusicHost};
   pc.ScheduleKeyStroke(600'000, kSpace);
   demo::Program program(pc);
   program.heap.capacity_bytes = 10'000;

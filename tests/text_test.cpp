@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_pc.h"
+#include "platform/core/headless_pc.h"
 #include "test_support.h"
 #include "text/text_unit.h"
 

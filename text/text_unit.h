@@ -9,8 +9,8 @@
 #include <span>
 #include <string_view>
 
-#include "platform/pc.h"
-#include "platform/runtime.h"
+#include "platform/core/pc.h"
+#include "platform/core/runtime.h"
 #include "video/display.h"
 
 namespace text {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/pc.h"
-#include "platform/runtime.h"
+#include "platform/core/pc.h"
+#include "platform/core/runtime.h"
 
 namespace video {
 

@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc.h"
-#include "platform/sdl_pc.h"
+#include "platform/core/pc.h"
+#include "platform/core/retrace.h"
+#include "platform/sdl/sdl_pc.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
   if (mode == "idle") pc->Text().SetCursor(0, platform::kTextRows);
   // The backend's clock starts at retrace 0, so retrace k begins at k
   // periods on ClockMicros.
-  const double period_us = 1e6 / platform::kRetraceHz;
+  const double period_us = 1e6 / platform::retrace::kHz;
   pc->WaitVerticalRetrace();
   std::vector<double> lateness_us;
   int64_t previous_k = std::llround(std::floor(static_cast<double>(pc->ClockMicros()) / period_us));

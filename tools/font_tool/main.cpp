@@ -1,6 +1,6 @@
 // font_tool: builds the fonts from their text-art sources.
 //   font_tool <repository> [preview directory]
-// writes assets/vexilune.fnt and platform/charset_data.cpp under the
+// writes assets/vexilune.fnt and platform/core/charset_data.cpp under the
 // repository and, given a directory, PNG previews of both fonts into it.
 #include <cstdio>
 #include <fstream>
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   const fonts::Font charset8x8 = fonts::SampleFont8x8(*charset);
   const std::string table = fonts::CharSetSource(*charset, charset8x8);
   if (!WriteBytes(root + "/assets/vexilune.fnt", demo->bytes.data(), demo->bytes.size()) ||
-      !WriteBytes(root + "/platform/charset_data.cpp", table.data(), table.size())) {
+      !WriteBytes(root + "/platform/core/charset_data.cpp", table.data(), table.size())) {
     std::fprintf(stderr, "font_tool: cannot write the generated files\n");
     return 1;
   }

@@ -14,8 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/headless_pc.h"
-#include "platform/music_host.h"
+#include "platform/core/headless_pc.h"
+#include "platform/core/music_host.h"
+#include "platform/core/retrace.h"
+#include "platform/player/headless_music.h"
+#include "platform/sdl/sdl_audio.h"
 
 namespace {
 
@@ -97,7 +100,7 @@ int main(int argc, char** argv) {
   double heard_ms = 0;  // heard time, from the rows and their tempo
   std::vector<std::pair<double, double>> seen;  // (heard_ms, wall_ms) of each row's first read
   while (std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
-    std::this_thread::sleep_for(std::chrono::microseconds(14'268));
+    std::this_thread::sleep_for(std::chrono::microseconds(platform::retrace::kRefreshUs));
     const platform::PlayStatus now = host->Status();
     const double wall_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     for (uint32_t r = last.rows_started; r < now.rows_started; ++r) {

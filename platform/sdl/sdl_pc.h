@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/pc.h"
+#include "platform/core/pc.h"
 
 namespace platform {
 

@@ -1,10 +1,10 @@
 // The adapter's character sets and code page 437 ↔ Unicode. The glyphs come
 // from charset_data.cpp, generated from assets/src/charset8x16.txt.
-#include "platform/charset.h"
+#include "platform/core/charset.h"
 
 #include <array>
 
-#include "platform/charset_data.h"
+#include "platform/core/charset_data.h"
 
 namespace platform {
 namespace {

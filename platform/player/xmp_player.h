@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
-#include "platform/music_host.h"
-#include "platform/music_ticks.h"
+#include "platform/core/music_host.h"
+#include "platform/core/music_ticks.h"
 
 namespace platform {
 

@@ -1,10 +1,10 @@
 // Renders the display state the way the scan-out does, into RGB bytes.
-#include "platform/frame_image.h"
+#include "platform/core/frame_image.h"
 
 #include <array>
 
-#include "platform/charset.h"
-#include "platform/scaler.h"
+#include "platform/core/charset.h"
+#include "platform/core/text_raster.h"
 
 namespace platform {
 namespace {

@@ -10,6 +10,8 @@
 #include <span>
 #include <string>
 
+#include "platform/core/retrace.h"
+
 namespace platform {
 
 class Pc;
@@ -23,10 +25,10 @@ inline constexpr uint32_t kMaxMixingRateHz = 49170;
 inline constexpr uint32_t kMaxDeviceBufferFrames = 1024;
 
 // A picture composed now is on the screen from the next retrace, one
-// refresh (1796/125875 s) later, so the status is taken that far ahead: the
-// frame that first shows a row then comes within one refresh of the row
-// becoming audible, instead of one to two refreshes after it.
-inline constexpr uint64_t kPictureLeadUs = 14'268;
+// refresh later, so the status is taken that far ahead: the frame that first
+// shows a row then comes within one refresh of the row becoming audible,
+// instead of one to two refreshes after it.
+inline constexpr uint64_t kPictureLeadUs = retrace::kRefreshUs;
 inline constexpr uint32_t DeviceBufferFrames(uint32_t rate_hz) {
   const uint32_t frames = rate_hz / 50;
   return frames < 64 ? 64 : frames > kMaxDeviceBufferFrames ? kMaxDeviceBufferFrames : frames;
@@ -94,7 +96,7 @@ class MusicHost {
   virtual std::optional<uint64_t> StreamOriginMicros() const { return std::nullopt; }
 };
 
-std::unique_ptr<MusicHost> MakeHeadlessMusicHost(const Pc& clock);
-std::unique_ptr<MusicHost> MakeSdlMusicHost(const Pc& clock);
+// Makes a backend's music host, which reads the time from `clock`.
+using MusicHostFactory = std::function<std::unique_ptr<MusicHost>(const Pc& clock)>;
 
 }  // namespace platform

@@ -8,7 +8,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "platform/pc.h"
+#include "platform/core/music_host.h"
+#include "platform/core/pc.h"
 
 namespace platform {
 
@@ -29,7 +30,9 @@ class HeadlessPc final : public Pc {
   // the number of the frame (0, 1, ...). It may schedule or inject keys.
   using ScanOutObserver = std::function<void(HeadlessPc& pc, uint64_t frame)>;
 
-  explicit HeadlessPc(uint32_t time_of_day_hundredths = 0);
+  // Without a music host factory the PC has no sound output at all, for
+  // runs that never start the music.
+  explicit HeadlessPc(const MusicHostFactory& make_music = {}, uint32_t time_of_day_hundredths = 0);
   ~HeadlessPc() override;
 
   // A key event at a virtual time (microseconds since power-on). With a
@@ -51,9 +54,6 @@ class HeadlessPc final : public Pc {
   uint64_t ClockNanos() const { return now_ns_; }
   uint32_t TimeOfDayHundredths() const override { return time_of_day_; }
 
-  // The start of retrace k, in nanoseconds of virtual time.
-  static uint64_t RetraceStartNs(uint64_t k);
-
  protected:
   void PumpEvents(bool stop_after_key) override;
   void SleepUntilNextRetrace() override;
@@ -70,7 +70,6 @@ class HeadlessPc final : public Pc {
   // Moves the clock to `target_ns`, scanning out every retrace passed and
   // delivering the events that fall due on the way.
   void AdvanceTo(uint64_t target_ns);
-  uint64_t NextRetraceIndexAfter(uint64_t t_ns) const;
 
   uint64_t now_ns_ = 0;
   uint64_t limit_ns_ = 600ull * 1'000'000'000ull;

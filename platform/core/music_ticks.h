@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "platform/music_host.h"
+#include "platform/core/music_host.h"
 
 namespace platform {
 

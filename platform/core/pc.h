@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_screen.h"
+#include "platform/core/text_screen.h"
 
 namespace platform {
 
@@ -19,9 +19,6 @@ inline constexpr int kScreenWidth = 320;
 inline constexpr int kScreenHeight = 200;
 inline constexpr int kScreenBytes = kScreenWidth * kScreenHeight;
 inline constexpr int kPaletteEntries = 256;
-
-// 25.175 MHz dot clock / (800 dots × 449 lines): the refresh of mode 13h.
-inline constexpr double kRetraceHz = 25'175'000.0 / (800.0 * 449.0);
 
 enum class VideoMode : uint8_t { Text, Graphics };
 
@@ -110,7 +107,8 @@ class Pc {
   virtual uint32_t TimeOfDayHundredths() const = 0;
 
   // --- Sound -------------------------------------------------------------------
-  MusicHost& Music() { return *music_; }
+  // The backend's music host; a PC built without one throws std::logic_error.
+  MusicHost& Music();
 
   // The lines still on the text screen, trailing blanks removed, up to the
   // last line that holds anything; written to standard output at the end.

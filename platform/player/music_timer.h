@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/music_host.h"
-#include "platform/xmp_player.h"
+#include "platform/core/music_host.h"
+#include "platform/player/xmp_player.h"
 
 namespace platform {
 

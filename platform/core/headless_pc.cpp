@@ -1,31 +1,19 @@
 // Virtual time: a retrace wait jumps to the next retrace, a delay moves the
 // clock by its milliseconds, a key wait jumps to the next scripted event.
-#include "platform/headless_pc.h"
+#include "platform/core/headless_pc.h"
 
 #include <algorithm>
 
-#include "platform/music_host.h"
+#include "platform/core/music_host.h"
+#include "platform/core/retrace.h"
 
 namespace platform {
-namespace {
-// One refresh is 800 × 449 dots at 25.175 MHz = 1796/125875 s exactly.
-constexpr uint64_t kRefreshNumeratorNs = 1796ull * 1'000'000'000ull;
-constexpr uint64_t kRefreshDenominator = 125875ull;
-}  // namespace
-
-HeadlessPc::HeadlessPc(uint32_t time_of_day_hundredths) : time_of_day_(time_of_day_hundredths) {
-  SetMusicHost(MakeHeadlessMusicHost(*this));
+HeadlessPc::HeadlessPc(const MusicHostFactory& make_music, uint32_t time_of_day_hundredths)
+    : time_of_day_(time_of_day_hundredths) {
+  if (make_music) SetMusicHost(make_music(*this));
 }
 
 HeadlessPc::~HeadlessPc() = default;
-
-uint64_t HeadlessPc::RetraceStartNs(uint64_t k) { return k * kRefreshNumeratorNs / kRefreshDenominator; }
-
-uint64_t HeadlessPc::NextRetraceIndexAfter(uint64_t t_ns) const {
-  uint64_t k = t_ns * kRefreshDenominator / kRefreshNumeratorNs;
-  while (RetraceStartNs(k) <= t_ns) ++k;
-  return k;
-}
 
 void HeadlessPc::ScheduleKeyEvent(uint64_t at_us, uint8_t scan_code, std::optional<TypedKey> typed) {
   ScriptedEvent event{at_us * 1000, scan_code, typed};
@@ -54,7 +42,7 @@ void HeadlessPc::PumpEvents(bool stop_after_key) {
 
 void HeadlessPc::AdvanceTo(uint64_t target_ns) {
   while (true) {
-    const uint64_t next_retrace = RetraceStartNs(NextRetraceIndexAfter(now_ns_));
+    const uint64_t next_retrace = retrace::StartNs(retrace::NextAfter(now_ns_));
     if (next_retrace > target_ns) break;
     now_ns_ = next_retrace;
     PumpEvents(false);
@@ -64,7 +52,7 @@ void HeadlessPc::AdvanceTo(uint64_t target_ns) {
   PumpEvents(false);
 }
 
-void HeadlessPc::SleepUntilNextRetrace() { now_ns_ = RetraceStartNs(NextRetraceIndexAfter(now_ns_)); }
+void HeadlessPc::SleepUntilNextRetrace() { now_ns_ = retrace::StartNs(retrace::NextAfter(now_ns_)); }
 
 void HeadlessPc::SleepFor(uint32_t delay_ms) { AdvanceTo(now_ns_ + uint64_t{delay_ms} * 1'000'000); }
 
@@ -75,7 +63,7 @@ void HeadlessPc::WaitForEvents() {
   // itself through the caller's pump so that it can stop after one key.
   const uint64_t at = script_.front().at_ns;
   while (true) {
-    const uint64_t next_retrace = RetraceStartNs(NextRetraceIndexAfter(now_ns_));
+    const uint64_t next_retrace = retrace::StartNs(retrace::NextAfter(now_ns_));
     if (next_retrace > at) break;
     now_ns_ = next_retrace;
     ScanOut();

@@ -2,10 +2,10 @@
 // clock, so what is heard at a virtual time is the same on every run.
 #include <algorithm>
 
-#include "platform/music_host.h"
-#include "platform/music_timer.h"
-#include "platform/pc.h"
-#include "platform/xmp_player.h"
+#include "platform/core/pc.h"
+#include "platform/player/headless_music.h"
+#include "platform/player/music_timer.h"
+#include "platform/player/xmp_player.h"
 
 namespace platform {
 namespace {

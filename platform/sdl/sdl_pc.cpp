@@ -1,6 +1,6 @@
 // The SDL2 backend: a window surface painted by our own scaler, a virtual
 // retrace on the monotonic clock, and SDL key events fed to the keyboard.
-#include "platform/sdl_pc.h"
+#include "platform/sdl/sdl_pc.h"
 
 #include <SDL.h>
 #include <sys/prctl.h>
@@ -13,19 +13,19 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/charset.h"
-#include "platform/music_host.h"
-#include "platform/scaler.h"
-#include "platform/sdl_scancodes.h"
+#include "platform/core/charset.h"
+#include "platform/core/music_host.h"
+#include "platform/core/retrace.h"
+#include "platform/core/text_raster.h"
+#include "platform/sdl/scaler.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_scancodes.h"
 
 namespace platform {
 namespace {
 
 constexpr int kDefaultWindowWidth = 960;
 constexpr int kDefaultWindowHeight = 720;
-// One refresh is 800 × 449 dots at 25.175 MHz = 1796/125875 s exactly.
-constexpr uint64_t kRefreshNumeratorNs = 1796ull * 1'000'000'000ull;
-constexpr uint64_t kRefreshDenominator = 125875ull;
 // The VGA cursor toggles every 8 refreshes, a 16-frame blink.
 constexpr uint64_t kCursorBlinkFrames = 8;
 
@@ -122,19 +122,10 @@ class SdlPc final : public Pc {
   void ScanOut() override;
 
  private:
-  uint64_t RetraceStartNs(uint64_t k) const {
-    return start_ns_ + static_cast<uint64_t>(static_cast<unsigned __int128>(k) * kRefreshNumeratorNs /
-                                             kRefreshDenominator);
-  }
+  uint64_t RetraceStartNs(uint64_t k) const { return start_ns_ + retrace::StartNs(k); }
   // Retraces stand on a fixed grid from the start, so a late caller simply
   // gets the next one: there is never a burst of catch-up retraces.
-  uint64_t NextRetraceAfter(uint64_t t_ns) const {
-    if (t_ns < start_ns_) return 0;
-    auto k = static_cast<uint64_t>(static_cast<unsigned __int128>(t_ns - start_ns_) * kRefreshDenominator /
-                                   kRefreshNumeratorNs);
-    while (RetraceStartNs(k) <= t_ns) ++k;
-    return k;
-  }
+  uint64_t NextRetraceAfter(uint64_t t_ns) const { return t_ns < start_ns_ ? 0 : retrace::NextAfter(t_ns - start_ns_); }
 
   bool HandleEvent(const SDL_Event& event);
   bool HandleKeyDown(const SDL_KeyboardEvent& key);

@@ -1,8 +1,10 @@
 // The hardware behaviour of the virtual PC, shared by all backends.
-#include "platform/pc.h"
+#include "platform/core/pc.h"
 
-#include "platform/charset.h"
-#include "platform/music_host.h"
+#include <stdexcept>
+
+#include "platform/core/charset.h"
+#include "platform/core/music_host.h"
 
 namespace platform {
 
@@ -64,6 +66,11 @@ void Pc::KeyEvent(uint8_t scan_code, const TypedKey* typed) {
 void Pc::RequestQuit() {
   quit_requested_ = true;
   last_scan_code_ = scan::Esc;
+}
+
+MusicHost& Pc::Music() {
+  if (!music_) throw std::logic_error("this PC has no sound output");
+  return *music_;
 }
 
 void Pc::SetMusicHost(std::unique_ptr<MusicHost> host) { music_ = std::move(host); }

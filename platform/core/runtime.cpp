@@ -1,5 +1,5 @@
 // Run-time services: exit, heap.
-#include "platform/runtime.h"
+#include "platform/core/runtime.h"
 
 #include <new>
 

@@ -1,5 +1,5 @@
 // Console output on the emulated text screen.
-#include "platform/text_screen.h"
+#include "platform/core/text_screen.h"
 
 #include <algorithm>
 

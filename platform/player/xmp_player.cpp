@@ -1,6 +1,6 @@
 // libxmp behind the module player. Ticks are rendered with xmp_play_frame so
 // that each one's first frame in the output stream is known exactly.
-#include "platform/xmp_player.h"
+#include "platform/player/xmp_player.h"
 
 #include <xmp.h>
 

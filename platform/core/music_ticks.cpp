@@ -1,6 +1,6 @@
 // A sequence-locked ring of rendered ticks: each slot carries the number of
 // the tick it holds, so a reader can tell a slot that was rewritten under it.
-#include "platform/music_ticks.h"
+#include "platform/core/music_ticks.h"
 
 namespace platform {
 namespace {

@@ -10,10 +10,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/music_host.h"
-#include "platform/music_timer.h"
-#include "platform/pc.h"
-#include "platform/xmp_player.h"
+#include "platform/core/pc.h"
+#include "platform/player/music_timer.h"
+#include "platform/player/xmp_player.h"
+#include "platform/sdl/sdl_audio.h"
 
 namespace platform {
 namespace {

@@ -1,12 +1,12 @@
 // SDL scancodes (USB usage numbers) to the set-1 codes an XT/AT keyboard
 // controller reports, and text input to typed keys.
-#include "platform/sdl_scancodes.h"
+#include "platform/sdl/sdl_scancodes.h"
 
 #include <SDL_scancode.h>
 
 #include <array>
 
-#include "platform/charset.h"
+#include "platform/core/charset.h"
 
 namespace platform {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/pc.h"
+#include "platform/core/pc.h"
 
 namespace platform {
 

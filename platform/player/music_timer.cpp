@@ -1,5 +1,5 @@
 // Lazy rendering against a clock, in blocks of at most one device buffer.
-#include "platform/music_timer.h"
+#include "platform/player/music_timer.h"
 
 #include <algorithm>
 
