@@ -42,7 +42,7 @@ int NearestIndex(const std::vector<int>& indices, Colour colour) {
 
 namespace {
 
-Colour ToColour(assets::Rgb6 c) { return {double(c.red), double(c.green), double(c.blue)}; }
+Colour ToColour(platform::Rgb6 c) { return {double(c.red), double(c.green), double(c.blue)}; }
 
 // Where the colour falls on the segment from a to b (0 at a, 1 at b), how far off it lies
 // (squared) and how long the segment is.
