@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -178,6 +179,36 @@ TEST(AssetsPictures, PhotoHas188HolesDarkGreyZeroWhite159AndADarkCreditsArea) {
     }
   }
   EXPECT_LT(sum / count, 80.0);
+}
+
+// Relative luminance of an 8-bit sRGB colour.
+double Luminance(const std::array<uint8_t, 3>& rgb) {
+  double out = 0;
+  const double weights[] = {0.2126, 0.7152, 0.0722};
+  for (int c = 0; c < 3; ++c) {
+    const double v = rgb[c] / 255.0;
+    out += weights[c] * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+  }
+  return out;
+}
+
+// The credit words cover columns 128..199 and rows 96..103 and shake by a pixel either way: every
+// pixel that can lie under or beside a stroke must leave white readable (4.5:1 or better).
+TEST(AssetsPictures, WhiteCreditsReadOnThePhotographWhereverTheyShake) {
+  std::string error;
+  const std::optional<Decoded> d = Decode(assets::PhotoPicture(), error);
+  ASSERT_TRUE(d) << error;
+  const double white = Luminance(d->palette[159]);
+  double worst = 1e9;
+  for (int y = 94; y <= 105; ++y) {
+    for (int x = 126; x <= 201; ++x) {
+      const int index = d->pixels[y * kWidth + x];
+      const double ratio = (white + 0.05) / (Luminance(d->palette[index == 255 ? 0 : index]) + 0.05);
+      if (ratio < 4.5 && worst >= 4.5) ADD_FAILURE() << "ratio " << ratio << " at " << x << "," << y;
+      worst = std::min(worst, ratio);
+    }
+  }
+  EXPECT_GE(worst, 4.5);
 }
 
 TEST(AssetsPictures, GroupsLieBackToBack) {

@@ -2,6 +2,7 @@
 // text-art sources, and code page 437 ↔ Unicode.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <set>
 #include <string>
 #include <string_view>
@@ -179,6 +180,19 @@ TEST_F(DemoFont, RowSevenStaysClearExceptForDescenders) {
     }
   }
   for (char c : descenders) EXPECT_NE(Glyph(static_cast<uint8_t>(c))[7], 0) << c;
+}
+
+// Text advances 8 pixels a character, so a narrow glyph must stand in the
+// middle of its cell or the gaps on either side of it differ.
+TEST_F(DemoFont, EveryGlyphIsCentredInItsCell) {
+  for (int code = 33; code < 256; ++code) {
+    if (Empty(static_cast<uint8_t>(code))) continue;
+    uint8_t ink = 0;
+    for (uint8_t row : Glyph(static_cast<uint8_t>(code))) ink |= row;
+    const int left = std::countl_zero(ink), right = std::countr_zero(ink);
+    EXPECT_TRUE(right == left || right == left + 1) << "code " << code << ": " << left << " clear columns left, "
+                                                    << right << " right";
+  }
 }
 
 TEST_F(DemoFont, CapitalsDifferFromLowerCase) {

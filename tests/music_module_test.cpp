@@ -1,9 +1,11 @@
 // The committed module: its layout, the rows the show waits for, the beat
-// rows under the flashes, its levels, and that the composer reproduces it.
+// rows under the flashes, its levels and its arc as the show mixes it, and
+// that the composer reproduces it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <xmp.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +16,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "platform/player/xmp_player.h"
 
 namespace {
 
@@ -155,6 +159,30 @@ TEST(MusicModule, SnareOrClapOnFlashBeats) {
   }
 }
 
+// The 303's filter moves note by note: every bar in which the line plays
+// sets more than one filter step, and over the song it uses all ten.
+TEST(MusicModule, The303FilterMovesWithinTheBar) {
+  constexpr int kAcidChannel = 2, kFirstStep = 0x08, kSteps = 10;
+  const auto& b = ModuleBytes();
+  std::array<bool, kSteps> used{};
+  for (int position = 4; position < kPositions; ++position) {
+    for (int bar = 0; bar < 4; ++bar) {
+      std::array<bool, kSteps> in_bar{};
+      int notes = 0;
+      for (int row = bar * 16; row < bar * 16 + 16; ++row) {
+        const int step = CellAt(b, position, row, kAcidChannel).instrument - kFirstStep;
+        if (step < 0 || step >= kSteps) continue;
+        in_bar[static_cast<std::size_t>(step)] = used[static_cast<std::size_t>(step)] = true;
+        ++notes;
+      }
+      if (notes >= 4) {
+        EXPECT_GE(std::count(in_bar.begin(), in_bar.end(), true), 2) << "position " << position << " bar " << bar;
+      }
+    }
+  }
+  EXPECT_EQ(std::count(used.begin(), used.end(), true), kSteps);
+}
+
 // One playthrough with libxmp's defaults: the row heard at each tick and the
 // level of the mix per position.
 struct Playthrough {
@@ -242,6 +270,131 @@ TEST(MusicModule, MixHasHeadroomAndGrooveLevel) {
   const double rms_db = 20.0 * std::log10(std::sqrt(sum / static_cast<double>(count)) / 32768.0);
   EXPECT_GE(rms_db, -20.0);
   EXPECT_LE(rms_db, -12.0);
+}
+
+// The module as the show plays it: the show's player and stereo mix, from
+// the start to the show's end at position 24, row 24, in windows of about a
+// 70 Hz frame, each counted to the position and row playing at its start.
+constexpr uint32_t kWindowFrames = 630;
+constexpr int kEndPosition = 24, kEndRow = 24;
+
+struct Side {
+  double square_sum = 0;
+  std::size_t quiet_windows = 0;  // below -60 dBFS
+};
+
+struct ShowPosition {
+  std::array<Side, 2> sides;
+  double difference_square_sum = 0;  // of the mono mix's first differences
+  std::size_t frames = 0, windows = 0;
+};
+
+struct ShowMix {
+  std::array<ShowPosition, kPositions> positions;
+  int peak = 0, last_row_peak = 0;
+};
+
+double Db(double square_sum, std::size_t count) {
+  return 10.0 * std::log10(std::max(square_sum, 1e-9) / static_cast<double>(count) / (32768.0 * 32768.0));
+}
+
+const ShowMix& PlayAsTheShow() {
+  static const ShowMix mix = [] {
+    ShowMix m;
+    platform::XmpPlayer player;
+    std::string error;
+    const auto& b = ModuleBytes();
+    if (!player.Load(b, error) || !player.Start(platform::OutputInfo{44100, true, true, 0, 0}, 0, 0)) return m;
+    std::vector<int16_t> window(2 * kWindowFrames);
+    double previous = 0;
+    for (uint64_t frame = 0;; frame += kWindowFrames) {
+      player.Render(reinterpret_cast<uint8_t*>(window.data()), kWindowFrames);
+      const platform::PlayStatus at = player.StatusAt(frame);
+      if (at.loop_count > 0 || (at.position == kEndPosition && at.row > kEndRow)) break;
+      ShowPosition& p = m.positions[at.position];
+      std::array<double, 2> sums{};
+      for (uint32_t i = 0; i < kWindowFrames; ++i) {
+        const int left = window[2 * i], right = window[2 * i + 1];
+        sums[0] += static_cast<double>(left) * left;
+        sums[1] += static_cast<double>(right) * right;
+        const double mono = (left + right) / 2.0;
+        p.difference_square_sum += (mono - previous) * (mono - previous);
+        previous = mono;
+        m.peak = std::max({m.peak, std::abs(left), std::abs(right)});
+        if (at.position == kEndPosition && at.row == kEndRow) {
+          m.last_row_peak = std::max({m.last_row_peak, std::abs(left), std::abs(right)});
+        }
+      }
+      for (int side = 0; side < 2; ++side) {
+        p.sides[side].square_sum += sums[side];
+        p.sides[side].quiet_windows += Db(sums[side], kWindowFrames) < -60.0;
+      }
+      p.frames += kWindowFrames;
+      ++p.windows;
+    }
+    return m;
+  }();
+  return mix;
+}
+
+double RmsDb(const ShowPosition& p) { return Db(p.sides[0].square_sum + p.sides[1].square_sum, 2 * p.frames); }
+double BrightnessDb(const ShowPosition& p) { return Db(p.difference_square_sum, p.frames); }
+
+TEST(MusicModule, TheShowsMixHasHeadroomAndGrooveLevel) {
+  const ShowMix& mix = PlayAsTheShow();
+  EXPECT_LT(20.0 * std::log10(mix.peak / 32768.0), -0.3);
+  double sum = 0;
+  std::size_t count = 0;
+  for (int position = 8; position <= 23; ++position) {
+    const ShowPosition& p = mix.positions[static_cast<std::size_t>(position)];
+    sum += p.sides[0].square_sum + p.sides[1].square_sum;
+    count += 2 * p.frames;
+  }
+  ASSERT_GT(count, 0u);
+  EXPECT_GE(Db(sum, count), -20.0);
+  EXPECT_LE(Db(sum, count), -12.0);
+}
+
+// Both sides carry every position, and neither falls silent while the music
+// plays; the music has died away by the time the show ends.
+TEST(MusicModule, BothSidesCarryTheShowAndTheEndIsSilent) {
+  const ShowMix& mix = PlayAsTheShow();
+  for (int position = 0; position < kPositions; ++position) {
+    const ShowPosition& p = mix.positions[static_cast<std::size_t>(position)];
+    ASSERT_GT(p.windows, 0u) << "position " << position;
+    const double left_db = Db(p.sides[0].square_sum, p.frames), right_db = Db(p.sides[1].square_sum, p.frames);
+    EXPECT_LE(std::abs(left_db - right_db), 6.0) << "position " << position << ": " << left_db << " / " << right_db;
+    // The last position fades to silence on purpose.
+    if (position == kEndPosition) continue;
+    for (const Side& side : p.sides) {
+      EXPECT_LE(side.quiet_windows, p.windows / 10) << "position " << position << " is quiet on one side";
+    }
+  }
+  EXPECT_LE(20.0 * std::log10(std::max(mix.last_row_peak, 1) / 32768.0), -50.0) << "the last row is not silent";
+}
+
+// The breaks are at least 3 dB below the grooves around them, and the peak
+// (20-21) is the loudest and the brightest part of the song.
+TEST(MusicModule, BreaksFallBackAndThePeakStandsOut) {
+  const ShowMix& mix = PlayAsTheShow();
+  auto at = [&](int position) -> const ShowPosition& { return mix.positions[static_cast<std::size_t>(position)]; };
+  struct Break {
+    int first, before, after;
+  };
+  for (const Break& b : {Break{10, 9, 12}, Break{14, 13, 16}, Break{18, 17, 20}}) {
+    for (int position : {b.first, b.first + 1}) {
+      for (int groove : {b.before - 1, b.before, b.after, b.after + 1}) {
+        EXPECT_LE(RmsDb(at(position)), RmsDb(at(groove)) - 3.0) << "break " << position << " against " << groove;
+      }
+    }
+  }
+  for (int peak : {20, 21}) {
+    for (int other = 0; other < kPositions; ++other) {
+      if (other == 20 || other == 21) continue;
+      EXPECT_GT(RmsDb(at(peak)), RmsDb(at(other))) << "peak " << peak << " against " << other;
+      EXPECT_GT(BrightnessDb(at(peak)), BrightnessDb(at(other))) << "peak " << peak << " against " << other;
+    }
+  }
 }
 
 TEST(MusicModule, ComposerReproducesTheCommittedFile) {

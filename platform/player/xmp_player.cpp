@@ -45,6 +45,8 @@ bool XmpPlayer::Start(const OutputInfo& format, uint16_t position, uint64_t firs
   if (!format.stereo) flags |= XMP_FORMAT_MONO;
   if (xmp_start_player(Context(context_), static_cast<int>(format.rate_hz), flags) != 0) return false;
   xmp_set_player(Context(context_), XMP_PLAYER_MODE, XMP_MODE_PROTRACKER);
+  xmp_set_player(Context(context_), XMP_PLAYER_MIX, kStereoMixPercent);
+  xmp_set_player(Context(context_), XMP_PLAYER_VOLUME, kMasterVolumePercent);
   // After the last position the song starts over at position 0, whatever
   // the module's restart byte says.
   xmp_module_info info{};

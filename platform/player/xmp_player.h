@@ -11,6 +11,15 @@
 
 namespace platform {
 
+// Stereo separation of the mix in percent: 100 is the Amiga's hard left and
+// right, 0 is mono. At 50 a channel panned to one side is heard on the
+// other 9.5 dB lower, which spares headphones the hard split.
+inline constexpr int kStereoMixPercent = 50;
+// The player's master volume in percent. The separation moves part of each
+// channel to the far side, which lowers the mix by about 2 dB; 125 gives it
+// back and leaves the song's loudest moment 2.3 dB below full scale.
+inline constexpr int kMasterVolumePercent = 125;
+
 class XmpPlayer {
  public:
   XmpPlayer();

@@ -1,6 +1,7 @@
 // Encodes cells, patterns, sample headers and data as a 4-channel module.
 #include "module.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace composer {
@@ -48,6 +49,15 @@ int PeriodOfNote(std::string_view note) {
     }
   }
   throw std::invalid_argument("bad note \"" + std::string(note) + "\"");
+}
+
+int ShiftPeriod(int period, int semitones) {
+  const auto* at = std::find(kPeriods.begin(), kPeriods.end(), period);
+  const auto index = (at - kPeriods.begin()) + semitones;
+  if (at == kPeriods.end() || index < 0 || index >= static_cast<std::ptrdiff_t>(kPeriods.size())) {
+    throw std::invalid_argument("note out of range after transposing by " + std::to_string(semitones));
+  }
+  return kPeriods[static_cast<std::size_t>(index)];
 }
 
 Cell ParseCell(std::string_view text) {

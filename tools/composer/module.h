@@ -27,6 +27,9 @@ using Pattern = std::array<std::array<Cell, kChannels>, kRows>;
 // empty and "." is an empty cell. Throws std::invalid_argument on bad text.
 Cell ParseCell(std::string_view text);
 int PeriodOfNote(std::string_view note);
+// The period of the note semitones above (below, if negative) the one with
+// the given period. Throws std::invalid_argument outside C-1 to B-3.
+int ShiftPeriod(int period, int semitones);
 
 struct Module {
   std::string title;

@@ -2,6 +2,7 @@
 #include "score.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <stdexcept>
 #include <string>
@@ -12,9 +13,11 @@ namespace composer {
 namespace {
 
 // Instruments: 01 kick, 02 snare, 03 clap, 04 closed hat, 05 open hat,
-// 06 hit, 07 tom, 08-0D acid saw (filter closed to open), 0E-0F acid square,
-// 10-13 pads Am F C G, 14-17 the same pads dark, 18 square lead, 19 stab,
-// 1A saw lead, 1B the opening swell (one sample for the whole first pattern). Drums play on A-3; tuned sounds are pitched so A-2 is A.
+// 06 hit, 07 tom, 08-11 acid saw (filter steps 0-9, closed to open), 12-13
+// acid square, 14-17 pads Am F C G, 18-1B the same pads dark, 1C square
+// lead, 1D stab, 1E saw lead, 1F the opening swell (one sample for the
+// whole first pattern). Drums play on A-3; tuned sounds are pitched so A-2
+// is A.
 // A phrase is one bar: 16 rows, one beat a line.
 struct Phrase {
   std::string_view name;
@@ -30,6 +33,8 @@ constexpr std::array kPhrases{
     Phrase{"hit", {"A-3 06 ...", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", "."}},
     Phrase{"kick_fill", {"A-3 01 ...", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 ...", ".", "A-3 07 ...", "F-3 07 ...",
                          "A-3 01 ...", "D-3 07 ...", "C-3 07 ...", "A-2 07 ..."}},
+    Phrase{"hit_fade", {"A-3 06 ...", ".", ".", ".",  ".", ".", ".", ".",  "--- .. A01", ".", "--- .. A01", ".",
+                        "--- .. A02", ".", "--- .. A02", "."}},
     Phrase{"kick_build", {"A-3 01 C18", ".", ".", ".",  "A-3 01 C20", ".", ".", ".",  "A-3 01 C28", ".", "A-3 01 C2C", ".",
                           "A-3 01 C30", ".", "A-3 01 C38", "."}},
 
@@ -44,9 +49,10 @@ constexpr std::array kPhrases{
                          "A-3 04 C12", ".", "A-3 04 ...", "A-3 04 C0E",  "A-3 03 ...", ".", "A-3 04 ...", "A-3 04 C10"}},
     Phrase{"beat_open", {"A-3 04 C14", ".", "A-3 05 ...", ".",  "A-3 03 ...", ".", "A-3 05 ...", "A-3 04 C10",
                          "A-3 04 C14", ".", "A-3 05 ...", ".",  "A-3 03 ...", ".", "A-3 05 ...", "A-3 04 C10"}},
-    Phrase{"beat_peak", {"A-3 04 C14", "A-3 04 C0C", "A-3 05 ...", "A-3 04 C10",  "A-3 03 ...", "A-3 04 C0C", "A-3 05 ...", "A-3 04 C10",
-                         "A-3 04 C14", "A-3 04 C0C", "A-3 05 ...", "A-3 04 C10",  "A-3 03 ...", "A-3 04 C0C", "A-3 05 ...", "A-3 03 C1C"}},
+    Phrase{"beat_peak", {"A-3 04 C28", "A-3 04 C1C", "A-3 05 C38", "A-3 04 C20",  "A-3 03 ...", "A-3 04 C1C", "A-3 05 C38", "A-3 04 C20",
+                         "A-3 04 C28", "A-3 04 C1C", "A-3 05 C38", "A-3 04 C20",  "A-3 03 ...", "A-3 04 C1C", "A-3 05 C38", "A-3 03 C1C"}},
     Phrase{"claps", {".", ".", ".", ".",  "A-3 03 ...", ".", ".", ".",  ".", ".", "A-3 04 C0C", ".",  "A-3 03 ...", ".", "A-3 04 C10", "."}},
+    Phrase{"claps_soft", {".", ".", ".", ".",  "A-3 03 C24", ".", ".", ".",  ".", ".", "A-3 04 C08", ".",  "A-3 03 C24", ".", "A-3 04 C0C", "."}},
     Phrase{"snare_fill", {"A-3 04 C12", ".", "A-3 04 ...", ".",  "A-3 03 ...", ".", "A-3 04 ...", ".",
                           "A-3 02 C18", "A-3 02 C1C", "A-3 02 C20", "A-3 02 C24",  "A-3 02 C28", "A-3 02 C2A", "A-3 02 C2C", "A-3 02 C30"}},
     Phrase{"snare_roll", {"A-3 02 C10", ".", "A-3 02 C14", ".",  "A-3 02 C24", ".", "A-3 02 C18", ".",
@@ -54,109 +60,124 @@ constexpr std::array kPhrases{
 
     // Channel 3: the 303. Written on the closed filter (08); the arrangement
     // adds the filter step to the instrument with "+n".
-    Phrase{"acid_dry", {".", ".", "A-2 0E ...", "A-2 0E C20",  ".", ".", "A-2 0E ...", "A-3 0E C3C",
-                        ".", ".", "A-2 0E ...", "G-2 0E ...",  ".", ".", "C-3 0E C3C", "A-2 0E 310"}},
-    Phrase{"acid_a", {".", ".", "A-2 08 ...", "A-2 08 C1C",  ".", "A-3 08 C3C", "A-2 08 ...", "G-2 08 310",
-                      ".", "C-3 08 ...", "A-2 08 C3C", "A-2 08 C1C",  ".", "E-3 08 ...", "D-3 08 310", "C-3 08 ..."}},
-    Phrase{"acid_a2", {".", ".", "A-2 08 ...", "C-3 08 C3C",  ".", "A-2 08 ...", "A-3 08 C3C", "G-3 08 310",
-                       ".", "E-3 08 ...", "A-2 08 ...", "A-2 08 C1C",  ".", "G-2 08 ...", "A-2 08 C3C", "C-3 08 310"}},
-    Phrase{"acid_low", {"A-1 08 ...", ".", "A-1 08 C20", ".",  ".", ".", "A-2 08 C3C", "A-1 08 308",
-                        ".", ".", "A-1 08 ...", ".",  "C-2 08 ...", ".", "E-2 08 C3C", "D-2 08 308"}},
-    Phrase{"acid_b", {".", "A-2 08 ...", "A-2 08 C1C", "A-3 08 C3C",  ".", "A-2 08 ...", "D#3 08 ...", "E-3 08 308",
-                      ".", "A-2 08 C3C", "G-2 08 ...", "A-2 08 310",  ".", "C-3 08 C3C", "A-2 08 ...", "A-2 08 C1C"}},
-    Phrase{"acid_c", {"A-2 08 C1C", "A-2 08 ...", "A-3 08 C3C", "A-2 08 ...",  "A-2 08 C1C", "G-2 08 ...", "A-2 08 C3C", "C-3 08 ...",
-                      "A-2 08 C1C", "D-3 08 ...", "E-3 08 C3C", "A-2 08 310",  "A-2 08 C1C", "C-3 08 ...", "A-3 08 C3C", "G-3 08 310"}},
-    Phrase{"acid_d", {".", "A-2 08 C3C", "A-3 08 310", "A-2 08 ...",  ".", "C-3 08 C3C", "A-2 08 ...", "A-3 08 C3C",
-                      ".", "G-2 08 ...", "A-2 08 C3C", "A-3 08 310",  ".", "E-3 08 C3C", "D#3 08 ...", "E-3 08 308"}},
-    Phrase{"acid_last1", {".", ".", "A-2 08 C28", ".",  ".", ".", "A-2 08 C24", "G-2 08 310",
-                          ".", ".", "C-3 08 C20", ".",  ".", ".", "A-2 08 C1C", "."}},
-    Phrase{"acid_last2", {".", ".", "A-2 08 C18", ".",  ".", ".", "A-2 08 C14", ".",
-                          ".", ".", "E-2 08 C10", ".",  ".", ".", "A-1 08 C0C", "."}},
-    Phrase{"acid_last3", {".", ".", "A-1 08 C08", ".",  ".", ".", "A-1 08 C04", ".",
-                          ".", ".", ".", ".",  ".", ".", ".", "."}},
+    Phrase{"acid_dry", {".", ".", "A-2 12 ...", "A-2 12 C20",  ".", ".", "A-2 12 ...", "A-3 12 C3C",
+                        ".", ".", "A-2 12 ...", "G-2 12 ...",  ".", ".", "C-3 12 C3C", "A-2 12 310"}},
+    Phrase{"acid_a", {".", ".", "A-2 08 ...", "A-2 08 C1C",  ".", "A-3 08 C34", "A-2 08 ...", "G-2 08 310",
+                      ".", "C-3 08 ...", "A-2 08 C34", "A-2 08 C1C",  ".", "E-3 08 ...", "D-3 08 310", "C-3 08 ..."}},
+    Phrase{"acid_a2", {".", ".", "A-2 08 ...", "C-3 08 C34",  ".", "A-2 08 ...", "A-3 08 C34", "G-3 08 310",
+                       ".", "E-3 08 ...", "A-2 08 ...", "A-2 08 C1C",  ".", "G-2 08 ...", "A-2 08 C34", "C-3 08 310"}},
+    Phrase{"acid_low", {"A-1 08 C1C", ".", "A-1 08 C10", ".",  ".", ".", "A-2 08 C20", "A-1 08 308",
+                        ".", ".", "A-1 08 C1C", ".",  "C-2 08 C1C", ".", "E-2 08 C20", "D-2 08 308"}},
+    Phrase{"acid_b", {".", "A-2 08 ...", "A-2 08 C1C", "A-3 08 C34",  ".", "A-2 08 ...", "D#3 08 ...", "E-3 08 308",
+                      ".", "A-2 08 C34", "G-2 08 ...", "A-2 08 310",  ".", "C-3 08 C34", "A-2 08 ...", "A-2 08 C1C"}},
+    Phrase{"acid_c", {"A-2 08 C1C", "A-2 08 ...", "A-3 08 C34", "A-2 08 ...",  "A-2 08 C1C", "G-2 08 ...", "A-2 08 C34", "C-3 08 ...",
+                      "A-2 08 C1C", "D-3 08 ...", "E-3 08 C34", "A-2 08 310",  "A-2 08 C1C", "C-3 08 ...", "A-3 08 C34", "G-3 08 310"}},
+    Phrase{"acid_d", {".", "A-2 08 C40", "A-3 08 310", "A-2 08 C40",  ".", "C-3 08 C40", "A-2 08 C40", "A-3 08 C40",
+                      ".", "G-2 08 C40", "A-2 08 C40", "A-3 08 310",  ".", "E-3 08 C40", "D#3 08 C40", "E-3 08 308"}},
+
+    Phrase{"acid_sweep", {".", ".", "A-2 08 C24", ".",  ".", ".", "A-3 08 C30", "A-2 08 C1C",
+                          ".", ".", "C-3 08 C24", ".",  ".", "E-3 08 C30", "D-3 08 310", "."}},
+    Phrase{"acid_last", {"A-2 08 C30", ".", ".", "A-2 08 C20",  ".", ".", "G-2 08 C18", ".",
+                         ".", "E-2 08 C10", ".", ".",  "A-1 08 C08", ".", ".", "."}},
 
     // Channel 4: pads, the polite square tune, stabs and the lead.
-    Phrase{"swell", {"A-2 1B ...", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", "."}},
-    Phrase{"pad_am", {"A-2 10 ...", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", "."}},
-    Phrase{"pad_f", {"A-2 11 ...", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", "."}},
-    Phrase{"pad_c", {"A-2 12 ...", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", "."}},
-    Phrase{"pad_g", {"A-2 13 ...", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", "."}},
-    Phrase{"fade_1", {"A-2 10 C28", ".", ".", ".",  ".", ".", "--- .. A01", ".",  ".", ".", ".", ".",  ".", ".", "--- .. A01", "."}},
-    Phrase{"fade_2", {".", ".", "--- .. A01", ".",  ".", ".", ".", ".",  ".", ".", "--- .. A01", ".",  ".", ".", ".", "."}},
-    Phrase{"fade_3", {"--- .. A01", ".", ".", ".",  "--- .. A01", ".", ".", ".",  "--- .. A01", ".", ".", ".",  "--- .. C00", ".", ".", "."}},
-    Phrase{"square_1", {"E-3 18 EC3", ".", "E-3 18 EC3", ".",  "D-3 18 EC3", ".", "C-3 18 EC3", ".",
-                        "D-3 18 EC3", ".", "E-3 18 EC3", ".",  "A-2 18 ...", ".", "--- .. 443", "--- .. C00"}},
-    Phrase{"square_2", {"F-3 18 EC3", ".", "F-3 18 EC3", ".",  "E-3 18 EC3", ".", "D-3 18 EC3", ".",
-                        "C-3 18 EC3", ".", "D-3 18 EC3", ".",  "C-3 18 ...", ".", "--- .. 443", "--- .. C00"}},
-    Phrase{"square_3", {"G-3 18 EC3", ".", "G-3 18 EC3", ".",  "E-3 18 EC3", ".", "C-3 18 EC3", ".",
-                        "D-3 18 EC3", ".", "E-3 18 EC3", ".",  "G-3 18 ...", ".", "--- .. 443", "--- .. C00"}},
-    Phrase{"square_4", {"D-3 18 EC3", ".", "D-3 18 EC3", ".",  "B-2 18 EC3", ".", "G-2 18 EC3", ".",
-                        "B-2 18 EC3", ".", "D-3 18 EC3", ".",  "B-2 18 ...", ".", "--- .. 443", "--- .. C00"}},
-    Phrase{"stab_am", {".", ".", "A-2 19 ...", ".",  ".", ".", "A-2 19 C1C", ".",  ".", ".", "A-2 19 ...", ".",  ".", "A-2 19 C20", ".", "."}},
-    Phrase{"stab_f", {".", ".", "F-2 19 ...", ".",  ".", ".", "F-2 19 C1C", ".",  ".", ".", "F-2 19 ...", ".",  ".", "F-2 19 C20", ".", "."}},
-    Phrase{"stab_c", {".", ".", "C-3 19 ...", ".",  ".", ".", "C-3 19 C1C", ".",  ".", ".", "C-3 19 ...", ".",  ".", "C-3 19 C20", ".", "."}},
-    Phrase{"stab_g", {".", ".", "G-2 19 ...", ".",  ".", ".", "G-2 19 C1C", ".",  ".", ".", "G-2 19 ...", ".",  ".", "G-2 19 C20", ".", "."}},
-    Phrase{"stab_peak_am", {".", ".", "A-2 19 ...", ".",  ".", ".", "A-2 19 ...", "A-2 19 C18",  ".", ".", "A-2 19 ...", ".",  ".", "A-2 19 C20", "A-2 19 ...", "."}},
-    Phrase{"stab_peak_f", {".", ".", "F-2 19 ...", ".",  ".", ".", "F-2 19 ...", "F-2 19 C18",  ".", ".", "F-2 19 ...", ".",  ".", "F-2 19 C20", "F-2 19 ...", "."}},
-    Phrase{"stab_peak_c", {".", ".", "C-3 19 ...", ".",  ".", ".", "C-3 19 ...", "C-3 19 C18",  ".", ".", "C-3 19 ...", ".",  ".", "C-3 19 C20", "C-3 19 ...", "."}},
-    Phrase{"stab_peak_g", {".", ".", "G-2 19 ...", ".",  ".", ".", "G-2 19 ...", "G-2 19 C18",  ".", ".", "G-2 19 ...", ".",  ".", "G-2 19 C20", "G-2 19 ...", "."}},
-    Phrase{"lead_1", {"A-3 1A ...", ".", ".", "G-3 1A ...",  ".", ".", "E-3 1A ...", ".",  ".", ".", "D-3 1A ...", ".",  "E-3 1A ...", ".", "C-3 1A ...", "."}},
-    Phrase{"lead_2", {"C-3 1A ...", ".", ".", "A-2 1A ...",  ".", ".", "C-3 1A ...", ".",  ".", ".", "F-3 1A ...", ".",  "E-3 1A ...", ".", "--- .. C00", "."}},
-    Phrase{"lead_3", {"G-3 1A ...", ".", ".", "E-3 1A ...",  ".", ".", "C-3 1A ...", ".",  "D-3 1A ...", ".", "E-3 1A ...", ".",  "G-3 1A ...", ".", ".", "."}},
-    Phrase{"lead_4", {"D-3 1A ...", ".", ".", "B-2 1A ...",  ".", ".", "G-2 1A ...", ".",  ".", ".", "B-2 1A ...", ".",  "D-3 1A ...", ".", "E-3 1A 308", "."}},
-    Phrase{"lead_7", {"G-3 1A ...", ".", ".", "A-3 1A ...",  ".", ".", "G-3 1A ...", ".",  "E-3 1A ...", ".", ".", ".",  "C-3 1A ...", ".", ".", "."}},
-    Phrase{"lead_8", {"D-3 1A ...", ".", ".", ".",  "B-2 1A ...", ".", ".", ".",  "C-3 1A ...", ".", "B-2 1A ...", ".",  "A-2 1A ...", ".", "--- .. 443", "--- .. 443"}},
+    Phrase{"swell", {"A-2 1F ...", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", "."}},
+    Phrase{"pad_am", {"A-2 14 ...", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", "."}},
+    Phrase{"pad_f", {"A-2 15 ...", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", "."}},
+    Phrase{"pad_c", {"A-2 16 ...", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", "."}},
+    Phrase{"pad_g", {"A-2 17 ...", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", "."}},
+    Phrase{"square_1", {"E-3 1C EC3", ".", "E-3 1C EC3", ".",  "D-3 1C EC3", ".", "C-3 1C EC3", ".",
+                        "D-3 1C EC3", ".", "E-3 1C EC3", ".",  "A-2 1C ...", ".", "--- .. 443", "--- .. C00"}},
+    Phrase{"square_2", {"F-3 1C EC3", ".", "F-3 1C EC3", ".",  "E-3 1C EC3", ".", "D-3 1C EC3", ".",
+                        "C-3 1C EC3", ".", "D-3 1C EC3", ".",  "C-3 1C ...", ".", "--- .. 443", "--- .. C00"}},
+    Phrase{"square_3", {"G-3 1C EC3", ".", "G-3 1C EC3", ".",  "E-3 1C EC3", ".", "C-3 1C EC3", ".",
+                        "D-3 1C EC3", ".", "E-3 1C EC3", ".",  "G-3 1C ...", ".", "--- .. 443", "--- .. C00"}},
+    Phrase{"square_4", {"D-3 1C EC3", ".", "D-3 1C EC3", ".",  "B-2 1C EC3", ".", "G-2 1C EC3", ".",
+                        "B-2 1C EC3", ".", "D-3 1C EC3", ".",  "B-2 1C ...", ".", "--- .. 443", "--- .. C00"}},
+    Phrase{"fade", {"A-2 14 C24", "--- .. A01", ".", "--- .. A01",  ".", "--- .. A01", ".", "--- .. A01",
+                    ".", "--- .. A01", ".", "--- .. A01",  ".", "--- .. A01", ".", "--- .. A01"}},
+    Phrase{"stab", {".", ".", "A-2 1D ...", ".",  ".", ".", "A-2 1D C1C", ".",  ".", ".", "A-2 1D ...", ".",  ".", "A-2 1D C20", ".", "."}},
+    Phrase{"stab_peak", {".", ".", "A-2 1D C40", ".",  ".", ".", "A-2 1D C40", "A-2 1D C28",  ".", ".", "A-2 1D C40", ".",  ".", "A-2 1D C30", "A-2 1D C40", "."}},
+    Phrase{"lead_1", {"A-3 1E ...", ".", ".", "G-3 1E ...",  ".", ".", "E-3 1E ...", ".",  ".", ".", "D-3 1E ...", ".",  "E-3 1E ...", ".", "C-3 1E ...", "."}},
+    Phrase{"lead_2", {"C-3 1E ...", ".", ".", "A-2 1E ...",  ".", ".", "C-3 1E ...", ".",  ".", ".", "F-3 1E ...", ".",  "E-3 1E ...", ".", "--- .. C00", "."}},
+    Phrase{"lead_3", {"G-3 1E ...", ".", ".", "E-3 1E ...",  ".", ".", "C-3 1E ...", ".",  "D-3 1E ...", ".", "E-3 1E ...", ".",  "G-3 1E ...", ".", ".", "."}},
+    Phrase{"lead_4", {"D-3 1E ...", ".", ".", "B-2 1E ...",  ".", ".", "G-2 1E ...", ".",  ".", ".", "B-2 1E ...", ".",  "D-3 1E ...", ".", "E-3 1E 308", "."}},
+    Phrase{"lead_7", {"G-3 1E ...", ".", ".", "A-3 1E ...",  ".", ".", "G-3 1E ...", ".",  "E-3 1E ...", ".", ".", ".",  "C-3 1E ...", ".", ".", "."}},
+    Phrase{"lead_8", {"D-3 1E ...", ".", ".", ".",  "B-2 1E ...", ".", ".", ".",  "C-3 1E ...", ".", "B-2 1E ...", ".",  "A-2 1E ...", ".", "--- .. 443", "--- .. 443"}},
 };
 
-// Four bars a channel for every position; "-" is an empty bar, "name+n"
-// adds n to every instrument number of the bar (the 303's filter step).
+// Four bars a channel for every position; "-" is an empty bar. A bar is a
+// phrase name with optional marks, in this order: "+a" adds a to every
+// instrument number (the 303's filter step, or 4 for the dark pads); "+a-b"
+// moves the filter from step a on the bar's first row to b on its last,
+// row by row; "^n" plays every note n semitones higher (lower if n is
+// negative); a closing "~" tunes every note a few cents sharp, for the
+// right-hand copy of a sound that also plays on the left.
 struct Plan {
   std::string_view kick, beat, acid, chords;
 };
 
 constexpr std::array<Plan, kPositions> kArrangement{{
-    // 0 logo: the pad swells alone and opens.
-    {"speed - - -", "tempo - - -", "- - - -", "swell - - -"},
-    // 1 "presents": hats, a soft kick from the middle.
-    {"- - kick_soft kick_soft", "hats hats hats hats", "- - - -", "pad_am pad_f pad_c pad_g"},
+    // 0 logo: the swell alone and opening, on both sides.
+    {"speed - - -", "tempo - - -", "swell~ - - -", "swell - - -"},
+    // 1 "presents": the pads on both sides, hats, a soft kick from the middle.
+    {"- - kick_soft kick_soft", "hats hats hats hats", "pad_am+4~ pad_f+4~ pad_c+4~ pad_g+4~", "pad_am pad_f pad_c pad_g"},
     // 2 title: the hit, full kick.
-    {"hit_kick kick kick kick", "hats_busy hats_busy hats_busy hats_busy", "- - - -", "pad_am pad_f pad_c pad_g"},
-    // 3 "this isn't acid": a polite square tune over a plain beat.
-    {"kick kick kick kick", "beat_snare beat_snare beat_snare beat_snare", "- - - -", "square_1 square_2 square_3 square_4"},
+    {"hit_kick kick kick kick", "hats_busy hats_busy hats_busy hats_busy", "pad_am~ pad_f~ pad_c~ pad_g~", "pad_am pad_f pad_c pad_g"},
+    // 3 "this isn't acid": a polite square tune over a plain beat and a soft pad.
+    {"kick kick kick kick", "beat_snare beat_snare beat_snare beat_snare", "pad_am+4 pad_f+4 pad_c+4 pad_g+4",
+     "square_1 square_2 square_3 square_4"},
     // 4 "now that sounds better": the 303 enters, dry.
-    {"kick kick kick kick", "beat_snare beat_snare beat_snare beat_snare", "acid_dry acid_dry acid_dry acid_dry+1", "- - - -"},
-    // 5-7 credits, the build: claps, the filter opening, a fill.
-    {"kick kick kick kick", "beat_clap beat_clap beat_clap beat_clap", "acid_a acid_a acid_a+1 acid_a+1", "- - - -"},
-    {"kick kick kick kick", "beat_clap beat_clap beat_clap beat_clap", "acid_a+2 acid_a+2 acid_a+3 acid_a+3", "pad_am+4 pad_f+4 pad_c+4 pad_g+4"},
-    {"kick kick kick kick_fill", "beat_clap beat_clap beat_clap snare_fill", "acid_a+4 acid_a+4 acid_a+5 acid_a2+5", "pad_am pad_f pad_c pad_g"},
+    {"kick kick kick kick", "beat_snare beat_snare beat_snare beat_snare", "acid_dry acid_dry acid_dry+0-1 acid_dry+1", "- - - -"},
+    // 5-7 credits, the build: claps, the filter opening note by note, a fill.
+    {"kick kick kick kick", "beat_clap beat_clap beat_clap beat_clap", "acid_a+0-1 acid_a+0-2 acid_a+1-2 acid_a+1-3", "- - - -"},
+    {"kick kick kick kick", "beat_clap beat_clap beat_clap beat_clap", "acid_a+2-3 acid_a+2-4 acid_a+3-4 acid_a+3-5",
+     "pad_am+4 pad_f+4 pad_c+4 pad_g+4"},
+    {"kick kick kick kick_fill", "beat_clap beat_clap beat_clap snare_fill", "acid_a+4-5 acid_a+4-6 acid_a+5-6 acid_a2+5-7",
+     "pad_am pad_f pad_c pad_g"},
     // 8-9 first face: full groove.
-    {"hit_kick kick kick kick", "beat_clap beat_clap beat_clap beat_clap", "acid_a+3 acid_a+4 acid_a+3 acid_a2+5", "pad_am pad_f pad_c pad_g"},
-    {"kick kick kick kick", "beat_clap beat_clap beat_clap beat_clap", "acid_a+4 acid_a2+4 acid_a+5 acid_a2+5", "pad_am pad_f pad_c pad_g"},
-    // 10-11 text: break, kick off, the 303 low.
-    {"hit - - -", "claps claps claps claps", "acid_low+1 acid_low+1 acid_low+2 acid_low+2", "pad_am+4 pad_f+4 pad_c+4 pad_g+4"},
-    {"- - - kick_build", "claps claps claps snare_roll", "acid_low+2 acid_low+3 acid_low+3 acid_low+4", "pad_am pad_f pad_c pad_g"},
-    // 12-13 second face: the groove back with a new line.
-    {"hit_kick kick kick kick", "beat_clap beat_clap beat_clap beat_clap", "acid_b+2 acid_b+3 acid_b+2 acid_b+4", "pad_am pad_f pad_c pad_g"},
-    {"kick kick kick kick_fill", "beat_clap beat_clap beat_clap snare_fill", "acid_b+3 acid_b+4 acid_b+4 acid_b+5", "pad_am pad_f pad_c pad_g"},
-    // 14-15 text: break.
-    {"hit - - -", "claps claps claps claps", "acid_low acid_low+1 acid_low acid_low+1", "pad_am+4 pad_f+4 pad_c+4 pad_g+4"},
-    {"- - - kick_build", "claps claps claps snare_roll", "acid_low+1 acid_low+2 acid_low+2 acid_low+3", "pad_am pad_f pad_c pad_g"},
+    {"hit_kick kick kick kick", "beat_clap beat_clap beat_clap beat_clap", "acid_a+4-6 acid_a+6-3 acid_a+3-6 acid_a2+6-4",
+     "pad_am pad_f pad_c pad_g"},
+    {"kick kick kick kick", "beat_clap beat_clap beat_clap beat_clap", "acid_a+4-6 acid_a2+6-4 acid_a+4-6 acid_a2+6-5",
+     "pad_am pad_f pad_c pad_g"},
+    // 10-11 text: break on F G Em Am, kick off, soft claps, the 303 low.
+    {"hit - - -", "claps_soft claps_soft claps_soft claps_soft", "acid_low+0-1 acid_low+1-0 acid_low+0-2 acid_low+2-1",
+     "pad_f+4 pad_g+4 pad_am+4^-5 pad_am+4"},
+    {"- - - kick_build", "claps_soft claps_soft claps_soft snare_roll", "acid_low+1-2 acid_low+2-1 acid_low+1-3 acid_low+3-5",
+     "pad_f+4 pad_g+4 pad_am+4^-5 pad_am"},
+    // 12-13 second face: the groove back on Am G F E, a new line.
+    {"hit_kick kick kick kick", "beat_clap beat_clap beat_clap beat_clap", "acid_b+3-5 acid_b+5-3 acid_b+3-6 acid_b+6-4^-5",
+     "pad_am pad_g pad_f pad_c^4"},
+    {"kick kick kick kick_fill", "beat_clap beat_clap beat_clap snare_fill", "acid_b+4-6 acid_b+6-4 acid_b+4-6 acid_b+6-5^-5",
+     "pad_am pad_g pad_f pad_c^4"},
+    // 14-15 text: break as before.
+    {"hit - - -", "claps_soft claps_soft claps_soft claps_soft", "acid_low+0-2 acid_low+2-0 acid_low+0-2 acid_low+2-1",
+     "pad_f+4 pad_g+4 pad_am+4^-5 pad_am+4"},
+    {"- - - kick_build", "claps_soft claps_soft claps_soft snare_roll", "acid_low+1-3 acid_low+3-1 acid_low+1-3 acid_low+3-5",
+     "pad_f+4 pad_g+4 pad_am+4^-5 pad_am"},
     // 16-17 third face: more energy, open hats, stabs.
-    {"hit_kick kick kick kick", "beat_open beat_open beat_open beat_open", "acid_c+4 acid_c+4 acid_c+5 acid_c+5", "stab_am stab_f stab_c stab_g"},
-    {"kick kick kick kick_fill", "beat_open beat_open beat_open snare_fill", "acid_c+4 acid_c+5 acid_c+4 acid_c+5", "stab_am stab_f stab_c stab_g"},
-    // 18-19 text: the longest sweep, from closed to open over eight bars.
-    {"hit - - -", "claps claps claps claps", "acid_c acid_c+1 acid_c+1 acid_c+2", "pad_am+4 pad_f+4 pad_c+4 pad_g+4"},
-    {"- - - kick_build", "claps claps claps snare_roll", "acid_c+3 acid_c+3 acid_c+4 acid_c+5", "pad_am pad_f pad_c pad_g"},
-    // 20-21 fourth face: the peak.
-    {"hit_kick kick kick kick", "beat_peak beat_peak beat_peak beat_peak", "acid_d+5 acid_d+5 acid_d+5 acid_c+5",
-     "stab_peak_am stab_peak_f stab_peak_c stab_peak_g"},
-    {"kick kick kick kick_fill", "beat_peak beat_peak beat_peak snare_fill", "acid_d+5 acid_d+5 acid_d+5 acid_c+5",
-     "stab_peak_am stab_peak_f stab_peak_c stab_peak_g"},
+    {"hit_kick kick kick kick", "beat_open beat_open beat_open beat_open", "acid_c+4-6 acid_c+6-4 acid_c+4-7 acid_c+7-5",
+     "stab stab^-4 stab^3 stab^-2"},
+    {"kick kick kick kick_fill", "beat_open beat_open beat_open snare_fill", "acid_c+5-7 acid_c+7-5 acid_c+5-7 acid_c+7-6",
+     "stab stab^-4 stab^3 stab^-2"},
+    // 18-19 text: the longest sweep, closed to open over eight bars.
+    {"hit - - -", "claps_soft claps_soft claps_soft claps_soft", "acid_sweep+0-1 acid_sweep+1-2 acid_sweep+2-3 acid_sweep+3-4",
+     "pad_f+4 pad_g+4 pad_am+4^-5 pad_am+4"},
+    {"- - - kick_build", "claps_soft claps_soft claps_soft snare_roll", "acid_sweep+4-5 acid_sweep+5-6 acid_sweep+6-8 acid_sweep+7-9",
+     "pad_f+4 pad_g+4 pad_am+4^-5 pad_am"},
+    // 20-21 fourth face: the peak, on Am G F E.
+    {"hit_kick kick kick kick", "beat_peak beat_peak beat_peak beat_peak", "acid_d+7-9 acid_d+9-7 acid_d+7-9 acid_c+9-8",
+     "stab_peak stab_peak^-2 stab_peak^-4 stab_peak^-5"},
+    {"kick kick kick kick_fill", "beat_peak beat_peak beat_peak snare_fill", "acid_d+8-9 acid_d+9-7 acid_d+8-9 acid_c+9-7",
+     "stab_peak stab_peak^-2 stab_peak^-4 stab_peak^-5"},
     // 22-23 photo and credits: the theme on the lead, resolving.
-    {"hit_kick kick kick kick", "beat_clap beat_clap beat_clap beat_clap", "acid_a+3 acid_a+3 acid_a+4 acid_a2+4", "lead_1 lead_2 lead_3 lead_4"},
-    {"kick kick kick kick", "beat_clap beat_clap beat_clap beat_clap", "acid_a+3 acid_a+2 acid_a+2 acid_a2+1", "lead_1 lead_2 lead_7 lead_8"},
-    // 24 the end: drums out, the pad and a last phrase fade away.
-    {"- - - -", "- - - -", "acid_last1+2 acid_last2+1 acid_last3 -", "fade_1 fade_2 fade_2 fade_3"},
+    {"hit_kick kick kick kick", "beat_clap beat_clap beat_clap beat_clap", "acid_a+3-5 acid_a+5-3 acid_a+3-5 acid_a2+5-3",
+     "lead_1 lead_2 lead_3 lead_4"},
+    {"kick kick kick kick", "beat_clap beat_clap beat_clap beat_clap", "acid_a+3-5 acid_a+4-2 acid_a+2-4 acid_a2+3-1",
+     "lead_1 lead_2 lead_7 lead_8"},
+    // 24 the end: a last hit, the pad and a 303 phrase fading with the
+    // picture, silent from the second bar.
+    {"hit_fade - - -", "- - - -", "acid_last+3-0 - - -", "fade - - -"},
 }};
 
 const Phrase& FindPhrase(std::string_view name) {
@@ -165,17 +186,59 @@ const Phrase& FindPhrase(std::string_view name) {
   return *it;
 }
 
+struct BarMarks {
+  std::string_view name;
+  int from_step = 0, to_step = 0, semitones = 0;
+  bool sharp = false;
+};
+
+int ParseNumber(std::string_view text, std::string_view token) {
+  try {
+    std::size_t used = 0;
+    const int value = std::stoi(std::string(text), &used);
+    if (used == text.size()) return value;
+  } catch (const std::logic_error&) {
+  }
+  throw std::invalid_argument("bad bar \"" + std::string(token) + "\"");
+}
+
+BarMarks ParseBar(std::string_view token) {
+  BarMarks marks;
+  std::string_view rest = token;
+  if (rest.ends_with('~')) {
+    marks.sharp = true;
+    rest.remove_suffix(1);
+  }
+  if (const auto shift = rest.find('^'); shift != std::string_view::npos) {
+    marks.semitones = ParseNumber(rest.substr(shift + 1), token);
+    rest = rest.substr(0, shift);
+  }
+  if (const auto plus = rest.find('+'); plus != std::string_view::npos) {
+    const std::string_view steps = rest.substr(plus + 1);
+    const auto dash = steps.find('-');
+    marks.from_step = ParseNumber(steps.substr(0, dash), token);
+    marks.to_step = dash == std::string_view::npos ? marks.from_step : ParseNumber(steps.substr(dash + 1), token);
+    rest = rest.substr(0, plus);
+  }
+  marks.name = rest;
+  return marks;
+}
+
 void LayBar(Pattern& pattern, int channel, int bar, std::string_view token) {
   if (token == "-") return;
-  int offset = 0;
-  if (const auto plus = token.find('+'); plus != std::string_view::npos) {
-    offset = std::stoi(std::string(token.substr(plus + 1)));
-    token = token.substr(0, plus);
-  }
-  const Phrase& phrase = FindPhrase(token);
+  const BarMarks marks = ParseBar(token);
+  const Phrase& phrase = FindPhrase(marks.name);
   for (int row = 0; row < 16; ++row) {
     Cell cell = ParseCell(phrase.rows[static_cast<std::size_t>(row)]);
-    if (cell.instrument != 0) cell.instrument += offset;
+    if (cell.instrument != 0) {
+      cell.instrument += static_cast<int>(std::lround(marks.from_step + (marks.to_step - marks.from_step) * row / 15.0));
+      if (cell.instrument > kInstrumentSlots) throw std::invalid_argument("no such instrument in \"" + std::string(token) + "\"");
+    }
+    if (cell.period != 0) {
+      cell.period = ShiftPeriod(cell.period, marks.semitones);
+      // A fine slide up by one period on the note's first tick.
+      if (marks.sharp && cell.effect == 0 && cell.param == 0) cell = {cell.period, cell.instrument, 0xe, 0x11};
+    }
     pattern[static_cast<std::size_t>(bar * 16 + row)][static_cast<std::size_t>(channel)] = cell;
   }
 }

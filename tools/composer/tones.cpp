@@ -73,11 +73,9 @@ uint64_t CyclesIn(double hz, std::size_t loop_length) {
 
 }  // namespace
 
-Signal RenderAcid(Wave wave, int cutoff_step) {
-  constexpr std::array kBase_hz{170.0, 260.0, 400.0, 620.0, 950.0, 1450.0};
+Signal RenderAcid(Wave wave, double base_hz, double drive) {
   constexpr double kNote_hz = 110.0;
   constexpr double kLength_s = 0.5;
-  const double base_hz = kBase_hz[static_cast<std::size_t>(cutoff_step)];
   const double resonance = wave == Wave::kSquare ? 3.9 : 3.85;
   Signal s(static_cast<std::size_t>(kLength_s * kFastRate));
   Ladder ladder;
@@ -92,7 +90,7 @@ Signal RenderAcid(Wave wave, int cutoff_step) {
     const double amp = t < 0.15 ? 1.0 : Decay(t - 0.15, 0.33);
     s[i] = low_cut.Step(ladder.Step(osc, cutoff, resonance, kFastRate)) * amp;
   }
-  Saturate(s, 2.0);
+  Saturate(s, drive);
   s = Resample(s, kFastRate, kToneRate);
   RemoveDc(s, kToneRate);
   FadeEdges(s, kToneRate, 0.002, 0.02);

@@ -17,8 +17,9 @@ struct LoopedTone {
 enum class Wave { kSaw, kSquare };
 
 // A 303-style note on A2: oscillator through the resonant low-pass with a
-// decaying filter envelope; cutoff_step 0 (closed) to 5 (open).
-Signal RenderAcid(Wave wave, int cutoff_step);
+// decaying filter envelope that starts 4.5 times above base_hz, then
+// driven into saturation by drive (1 is gentle, 5 is hard).
+Signal RenderAcid(Wave wave, double base_hz, double drive);
 // A looped chord pad; notes in Hz, each as three detuned saws.
 LoopedTone RenderPad(const std::vector<double>& notes_hz, double cutoff_hz);
 // The opening: one chord a bar, fading in while the filter opens, as one

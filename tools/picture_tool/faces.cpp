@@ -67,20 +67,24 @@ std::optional<Colour> ClassicFeatures(Point p, bool with_eyes) {
   return std::nullopt;
 }
 
+constexpr double kFirstYellowStep = 37;
+
 // The body: black rim a pixel and a bit wide, then the lit sphere.
 Sample Body(const Face& f, double x, double y) {
   const Point p = Local(f, x, y);
   const double r = std::hypot(p.x, p.y);
   if (r >= 1.0) return {false, {}};
   if (r > 1.0 - 1.3 / f.radius) return {true, Yellow(0), 0, 63};
-  return {true, SphereYellow(p.x / (1 - 1.3 / f.radius), p.y / (1 - 1.3 / f.radius)), 0, 63};
+  const Colour lit = SphereYellow(p.x / (1 - 1.3 / f.radius), p.y / (1 - 1.3 / f.radius));
+  // Dithered only within the 27 even steps; the darkening at the rim below them stays plain.
+  return {true, lit, 0, 63, lit.red >= kFirstYellowStep};
 }
 
 Shader PlainFace(const Face& f, bool with_eyes) {
   return [f, with_eyes](double x, double y) {
     Sample s = Body(f, x, y);
     if (!s.inside) return s;
-    if (auto c = ClassicFeatures(Local(f, x, y), with_eyes)) s.colour = *c;
+    if (auto c = ClassicFeatures(Local(f, x, y), with_eyes)) s = {true, *c, 0, 63};
     return s;
   };
 }
@@ -171,17 +175,20 @@ AlmondHit Almond(Point p, double side) {
   return {std::abs(v) + u * u, {u, v}};
 }
 
-std::optional<Colour> AlienEyes(Point p, Colour skin) {
+std::optional<Sample> AlienEyes(Point p, Colour skin) {
   for (double side : {-1.0, 1.0}) {
     const AlmondHit hit = Almond(p, side);
     if (hit.measure < 1.0) {
       const double u = hit.local.x * side, v = hit.local.y;
       const double gloss = EllipseMeasure({u, v}, {-0.22, -0.38}, 0.17, 0.24);
-      if (gloss < 1.0) return Mix(Grey(38), Grey(14), gloss * gloss);
+      if (gloss < 1.0) return Sample{true, Mix(Grey(38), Grey(14), gloss * gloss)};
       const double sheen = std::max(0.0, 1 - EllipseMeasure({u, v}, {0.35, 0.45}, 0.4, 0.35));
-      return Mix(Colour{1, 1, 1}, Colour{8, 8, 11}, sheen);
+      return Sample{true, Mix(Colour{1, 1, 1}, Colour{8, 8, 11}, sheen)};
     }
-    if (hit.measure < 1.45) return Mix(skin, Yellow(skin.red * 0.45), 1.45 - hit.measure);
+    if (hit.measure < 1.45) {
+      const Colour socket = Mix(skin, Yellow(skin.red * 0.45), 1.45 - hit.measure);
+      return Sample{true, socket, 0, 63, socket.red >= kFirstYellowStep};
+    }
   }
   return std::nullopt;
 }
@@ -191,8 +198,8 @@ Shader AlienFace(const Face& f) {
     Sample s = Body(f, x, y);
     if (!s.inside || std::hypot(x - f.centre.x, y - f.centre.y) > f.radius - 1.3) return s;
     const Point p = Local(f, x, y);
-    if (auto c = AlienEyes(p, s.colour)) s = {true, *c};
-    else if (SmileDistance(p) < 0) s.colour = Yellow(0);
+    if (auto eyes = AlienEyes(p, s.colour)) s = *eyes;
+    else if (SmileDistance(p) < 0) s = {true, Yellow(0), 0, 63};
     return s;
   };
 }
@@ -221,7 +228,7 @@ Canvas DrawFace3() {
     if (!s.inside) return s;
     const Point p = Local(f, x, y);
     if (auto c = GlassesColour(p)) s = {true, *c};
-    else if (SmileDistance(p) < 0) s.colour = Yellow(0);
+    else if (SmileDistance(p) < 0) s = {true, Yellow(0), 0, 63};
     return s;
   };
   const Cigarette c{{kCigarette.filter_end.x - 0.5, kCigarette.filter_end.y + 0.5},

@@ -2,7 +2,9 @@
 // with a chrome fill: bright sky, a dark horizon below the middle, bright ground, bevelled edges.
 #include "tools/picture_tool/lettering.h"
 
+#include <algorithm>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -81,23 +83,36 @@ bool InWord(const std::vector<PlacedLetter>& word, Point p) {
   return false;
 }
 
-// The chrome ramp by height in the letter, in 6-bit grey levels.
+// The chrome ramp by height in the letter, in 6-bit grey levels: a bright band near the top, the
+// sky darkening down to a dark horizon just below the middle, the ground brightening again.
 double ChromeLevel(double y) {
-  const double t = y / 20.0;
-  if (t < 0.52) return 54 - 30 * (t / 0.52);
-  if (t < 0.62) return 12;
-  return 22 + 30 * SmoothStep(0.62, 1.0, t);
+  if (y < 2.0) return 34;
+  if (y < 5.0) return 54;
+  if (y < 10.0) return 44 - 28 * SmoothStep(5.0, 10.0, y);
+  if (y < 11.5) return 12;
+  return 20 + 32 * SmoothStep(11.5, 18.5, y);
 }
 
+// Whether any point at `reach` pixels from p, in the given directions, lies outside the word.
+bool NearOutside(const std::vector<PlacedLetter>& word, Point p, double reach,
+                 std::initializer_list<Point> directions) {
+  for (Point d : directions)
+    if (!InWord(word, {p.x + d.x * reach, p.y + d.y * reach})) return true;
+  return false;
+}
+
+constexpr std::initializer_list<Point> kUpperLeft = {{-1, 0}, {0, -1}, {-0.7, -0.7}};
+constexpr std::initializer_list<Point> kLowerRight = {{1, 0}, {0, 1}, {0.7, 0.7}};
+
+// A dark outline a pixel wide inside the silhouette, then a bevel a pixel wide, brighter than the
+// chrome where the edge faces the light (upper left).
 Shader ChromeShader(std::vector<PlacedLetter> word) {
   return [word](double x, double y) -> Sample {
     const Point p{x, y};
     if (!InWord(word, p)) return {false, {}};
-    const bool lit_edge = !InWord(word, {x - 1, y}) || !InWord(word, {x, y - 1});
-    const bool dark_edge = !InWord(word, {x + 1, y}) || !InWord(word, {x, y + 1});
-    if (lit_edge && y > 1.0) return {true, Grey(54)};
-    if (dark_edge) return {true, Grey(ChromeLevel(y) * 0.45 + 4)};
-    if (lit_edge) return {true, Grey(54)};
+    if (NearOutside(word, p, 1.0, kUpperLeft) || NearOutside(word, p, 1.0, kLowerRight))
+      return {true, Grey(12)};
+    if (NearOutside(word, p, 2.0, kUpperLeft)) return {true, Grey(std::min(54.0, ChromeLevel(y) + 16))};
     return {true, Grey(ChromeLevel(y))};
   };
 }

@@ -1,25 +1,26 @@
 // The photograph: a 4:3 crop of the portrait scaled to 320×200 (rows taller than wide, as the
-// screen shows them), a soft dark band where the credits are written in white, then quantised
-// with libimagequant. Entry 0 is a very dark grey, entry 159 white, and 188 scattered dark pixels
-// are left transparent so the cleared frame (index 0) shows through.
+// screen shows them), framed so that the credits are written in white on its darkest part, then
+// quantised with libimagequant. Entry 0 is a very dark grey, entry 159 white, and 188 scattered
+// dark pixels are left transparent so the cleared frame (index 0) shows through.
 #include "tools/picture_tool/photo.h"
 
 #include <libimagequant.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 #include <stdexcept>
 #include <vector>
 
 #include "tools/picture_tool/image_io.h"
-#include "tools/picture_tool/shapes.h"
 
 namespace picture_tool {
 namespace {
 
-// The crop in the 512×512 source: head and shoulders, 4:3.
-constexpr double kCropLeft = 8, kCropTop = 10, kCropWidth = 480, kCropHeight = 360;
+// The crop in the 512×512 source: head and shoulders, 4:3, the top of the hair just cut, so that
+// the chin ends above the credits and the black collar of the suit lies behind them.
+constexpr double kCropLeft = 2, kCropTop = 42, kCropWidth = 432, kCropHeight = 324;
 constexpr int kTransparentPixels = 188;
 constexpr liq_color kDarkGrey{16, 16, 16, 255};
 constexpr liq_color kWhite{255, 255, 255, 255};
@@ -36,11 +37,47 @@ double Bilinear(const RgbImage& image, double x, double y, int channel) {
          (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
 }
 
-// How much of the light is kept behind the credits (row 96, columns 128..200, 8 rows).
-double CreditsShade(int x, int y) {
-  const double dx = std::max(0.0, std::abs(x - 164.0) - 38.0) / 14.0;
-  const double dy = std::max(0.0, std::abs(y - 99.5) - 4.5) / 8.0;
-  return 0.36 + 0.64 * SmoothStep(0.0, 1.0, std::hypot(dx, dy));
+double ToLinear(double srgb) {
+  const double c = srgb / 255.0;
+  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double ToSrgb(double linear) {
+  const double c = linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+  return std::clamp(c * 255.0, 0.0, 255.0);
+}
+
+// The crop puts the black collar under the credits (row 96, columns 128..200, shaken by a pixel
+// either way); a few pixels of the neck ring's silver lining still reach into its corner. Around
+// the credits the light is limited softly: a pixel darker than the knee is left exactly as it is,
+// a brighter one is pressed towards the limit. The limit rises smoothly with the distance from the credits, so
+// there is no edge or flat core anywhere, and where the photograph is dark nothing changes.
+constexpr double kCreditsX = 160.0, kCreditsY = 99.5;
+constexpr double kShadeReachX = 40.0, kShadeReachY = 8.0;
+constexpr double kLuminanceLimit = 0.085;  // white on it reads at 7.8:1
+constexpr double kKnee = 0.6;
+
+double LuminanceLimit(int x, int y) {
+  const double u = (x + 0.5 - kCreditsX) / kShadeReachX, v = (y + 0.5 - kCreditsY) / kShadeReachY;
+  const double u4 = u * u * u * u, v4 = v * v * v * v;
+  const double weight = std::exp(-(u4 * u4 + v4 * v4));
+  return kLuminanceLimit / std::max(weight, 1e-6);
+}
+
+double SoftLimit(double luminance, double limit) {
+  const double knee = kKnee * limit;
+  if (luminance <= knee) return luminance;
+  return knee + (limit - knee) * (1.0 - std::exp(-(luminance - knee) / (limit - knee)));
+}
+
+std::array<double, 3> CreditsShade(std::array<double, 3> srgb, int x, int y) {
+  std::array<double, 3> linear;
+  for (int c = 0; c < 3; ++c) linear[c] = ToLinear(srgb[c]);
+  const double luminance = 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2];
+  if (luminance <= 0.0) return srgb;
+  const double gain = SoftLimit(luminance, LuminanceLimit(x, y)) / luminance;
+  for (int c = 0; c < 3; ++c) srgb[c] = ToSrgb(linear[c] * gain);
+  return srgb;
 }
 
 std::vector<uint8_t> ScaledRgba(const RgbImage& source) {
@@ -48,16 +85,19 @@ std::vector<uint8_t> ScaledRgba(const RgbImage& source) {
   constexpr int kSub = 4;
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
+      std::array<double, 3> mean{};
       for (int channel = 0; channel < 3; ++channel) {
         double sum = 0;
         for (int sy = 0; sy < kSub; ++sy)
           for (int sx = 0; sx < kSub; ++sx)
             sum += Bilinear(source, kCropLeft + (x + (sx + 0.5) / kSub) * kCropWidth / kWidth - 0.5,
                             kCropTop + (y + (sy + 0.5) / kSub) * kCropHeight / kHeight - 0.5, channel);
-        rgba[(size_t(y) * kWidth + x) * 4 + channel] =
-            uint8_t(std::lround(sum / (kSub * kSub) * CreditsShade(x, y)));
+        mean[channel] = sum / (kSub * kSub);
       }
-      rgba[(size_t(y) * kWidth + x) * 4 + 3] = 255;
+      const std::array<double, 3> shaded = CreditsShade(mean, x, y);
+      uint8_t* out = &rgba[(size_t(y) * kWidth + x) * 4];
+      for (int channel = 0; channel < 3; ++channel) out[channel] = uint8_t(std::lround(shaded[channel]));
+      out[3] = 255;
     }
   }
   return rgba;
@@ -96,7 +136,13 @@ std::vector<int> FileIndexOfEntry(const liq_palette* palette) {
 }
 
 // Scatters the transparent pixels over the darkest parts, where the dark grey behind them is
-// no different from the picture.
+// no different from the picture; not behind the credits, where a hole would keep a pixel of the
+// text drawn in the frame before.
+bool BehindCredits(int offset) {
+  const int x = offset % kWidth, y = offset / kWidth;
+  return x >= 120 && x <= 207 && y >= 90 && y <= 109;
+}
+
 void PunchTransparentPixels(Canvas& canvas) {
   uint32_t seed = 1999;
   int punched = 0;
@@ -104,7 +150,7 @@ void PunchTransparentPixels(Canvas& canvas) {
     seed = seed * 1103515245u + 12345u;
     const int offset = int((seed >> 8) % (kWidth * kHeight));
     const uint8_t index = canvas.pixels[offset];
-    if (index == kTransparent) continue;
+    if (index == kTransparent || BehindCredits(offset)) continue;
     const Rgb8 c = canvas.palette[index];
     if (c.red + c.green + c.blue > 90) continue;
     canvas.pixels[offset] = kTransparent;

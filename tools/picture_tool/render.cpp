@@ -1,7 +1,9 @@
 // The supersampling renderer and the nearest-entry search in the demo palette.
 #include "tools/picture_tool/render.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 
 namespace picture_tool {
@@ -38,6 +40,46 @@ int NearestIndex(const std::vector<int>& indices, Colour colour) {
   return best;
 }
 
+namespace {
+
+Colour ToColour(platform::Rgb6 c) { return {double(c.red), double(c.green), double(c.blue)}; }
+
+// Where the colour falls on the segment from a to b (0 at a, 1 at b), how far off it lies
+// (squared) and how long the segment is.
+struct SegmentPlace {
+  double along, distance, length;
+};
+SegmentPlace PlaceOnSegment(Colour colour, Colour a, Colour b) {
+  const double dr = b.red - a.red, dg = b.green - a.green, db = b.blue - a.blue;
+  const double length2 = dr * dr + dg * dg + db * db;
+  if (length2 == 0) return {0, std::numeric_limits<double>::max(), 0};
+  const double t = ((colour.red - a.red) * dr + (colour.green - a.green) * dg +
+                    (colour.blue - a.blue) * db) / length2;
+  const Colour p = Mix(a, b, std::clamp(t, 0.0, 1.0));
+  const double er = colour.red - p.red, eg = colour.green - p.green, eb = colour.blue - p.blue;
+  return {t, er * er + eg * eg + eb * eb, std::sqrt(length2)};
+}
+
+}  // namespace
+
+int DitheredIndex(const std::vector<int>& indices, Colour colour, int x, int y) {
+  const int nearest = NearestIndex(indices, colour);
+  const Colour a = ToColour(assets::kDemoPalette[nearest]);
+  int partner = nearest;
+  SegmentPlace best{0, std::numeric_limits<double>::max(), 0};
+  for (int index : indices) {
+    const SegmentPlace place = PlaceOnSegment(colour, a, ToColour(assets::kDemoPalette[index]));
+    if (index == nearest || place.length == 0 || place.along <= 0) continue;
+    // The segment the colour lies closest to; of two as close, the shorter: the next step.
+    const bool closer = place.distance < best.distance - 1e-9;
+    const bool as_close_and_shorter = place.distance < best.distance + 1e-9 && place.length < best.length;
+    if (closer || as_close_and_shorter) best = place, partner = index;
+  }
+  if (partner == nearest) return nearest;
+  const double threshold = (kBayer4[(y & 3) * 4 + (x & 3)] + 0.5) / 16.0;
+  return best.along > threshold ? partner : nearest;
+}
+
 void Render(Canvas& canvas, const PictureSpec& entry, const Shader& shader,
             const RenderOptions& options) {
   const std::vector<int> indices = AllowedIndices(entry);
@@ -46,9 +88,11 @@ void Render(Canvas& canvas, const PictureSpec& entry, const Shader& shader,
       const Sample centre = shader(x + 0.5, y + 0.5);
       if (!centre.inside) continue;
       Colour sum{0, 0, 0};
+      bool smooth = true;
       for (int sy = 0; sy < kSamples; ++sy) {
         for (int sx = 0; sx < kSamples; ++sx) {
           const Sample s = shader(x + (sx + 0.5) / kSamples, y + (sy + 0.5) / kSamples);
+          smooth = smooth && s.inside && s.smooth;
           const Colour c = s.inside ? s.colour : options.edge;
           sum = {sum.red + c.red, sum.green + c.green, sum.blue + c.blue};
         }
@@ -60,7 +104,9 @@ void Render(Canvas& canvas, const PictureSpec& entry, const Shader& shader,
       std::vector<int> ramp;
       for (int index : indices)
         if (index >= centre.first_index && index <= centre.last_index) ramp.push_back(index);
-      canvas.pixels[y * kWidth + x] = uint8_t(NearestIndex(ramp.empty() ? indices : ramp, mean));
+      const std::vector<int>& choice = ramp.empty() ? indices : ramp;
+      canvas.pixels[y * kWidth + x] =
+          uint8_t(smooth ? DitheredIndex(choice, mean, x, y) : NearestIndex(choice, mean));
     }
   }
 }

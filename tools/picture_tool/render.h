@@ -23,6 +23,9 @@ struct Sample {
   // The palette range [first, last] the pixel keeps to when its centre lands here, so that an
   // edge blended towards black stays in its own ramp instead of picking a look-alike.
   int first_index = 0, last_index = 255;
+  // A smooth shading (a lit sphere) rather than a flat or an edge: a pixel whose samples are all
+  // smooth is dithered between the two neighbouring steps its colour lies between.
+  bool smooth = false;
 };
 
 // x and y in canvas pixels; pixel (i, j) covers [i, i+1) × [j, j+1).
@@ -38,5 +41,8 @@ void Render(Canvas& canvas, const PictureSpec& entry, const Shader& shader,
             const RenderOptions& options = {});
 
 int NearestIndex(const std::vector<int>& indices, Colour colour);
+
+// Ordered (Bayer 4×4) dither between the two entries of `indices` the colour lies between.
+int DitheredIndex(const std::vector<int>& indices, Colour colour, int x, int y);
 
 }  // namespace picture_tool

@@ -1,5 +1,6 @@
-// render_wav: plays a module once through with libxmp at 44.1 kHz and writes
-// a 16-bit stereo WAV. Usage: render_wav in.mod out.wav [channels]
+// render_wav: plays a module once through with libxmp at 44.1 kHz, with the
+// show's stereo separation and volume, and writes a 16-bit stereo WAV.
+// Usage: render_wav in.mod out.wav [channels]
 // where channels, e.g. "0110", chooses which of the four channels sound.
 #include <xmp.h>
 
@@ -7,6 +8,8 @@
 #include <cstdio>
 #include <fstream>
 #include <vector>
+
+#include "platform/player/xmp_player.h"
 
 namespace {
 
@@ -47,6 +50,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   xmp_start_player(ctx, kRate_hz, 0);
+  xmp_set_player(ctx, XMP_PLAYER_MIX, platform::kStereoMixPercent);
+  xmp_set_player(ctx, XMP_PLAYER_VOLUME, platform::kMasterVolumePercent);
   if (argc == 4) {
     for (int channel = 0; argv[3][channel] != '\0'; ++channel) {
       xmp_channel_mute(ctx, channel, argv[3][channel] == '0' ? 1 : 0);
