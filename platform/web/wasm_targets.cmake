@@ -9,10 +9,17 @@ set_target_properties(vexilune PROPERTIES EXCLUDE_FROM_ALL ON)
 # The capture's CRC-32 for WebAssembly, in the place the capture keeps for it.
 set_property(TARGET capture_crc32 PROPERTY SOURCES "${PROJECT_SOURCE_DIR}/platform/web/capture_crc32.cpp")
 
-set_target_properties(vexilune-capture PROPERTIES SUFFIX ".js")
-target_link_libraries(vexilune-capture PRIVATE platform_web_libc)
-target_link_options(vexilune-capture PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
-  -sALLOW_MEMORY_GROWTH=1 -sSINGLE_FILE=1)
+# The whole show headless, as the native benchmark runs it, for the same
+# comparison under node.
+add_executable(show_bench ${PROJECT_SOURCE_DIR}/bench/show_bench.cpp)
+target_link_libraries(show_bench PRIVATE capture)
+target_compile_definitions(show_bench PRIVATE VEXILUNE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+foreach(node_program IN ITEMS vexilune-capture show_bench)
+  set_target_properties(${node_program} PROPERTIES SUFFIX ".js")
+  target_link_libraries(${node_program} PRIVATE platform_web_libc)
+  target_link_options(${node_program} PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
+    -sALLOW_MEMORY_GROWTH=1 -sSINGLE_FILE=1)
+endforeach()
 
 # The page: the program, its page and its data files in site/.
 set(site_dir "${PROJECT_BINARY_DIR}/site")
