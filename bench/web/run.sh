@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Builds the web build (web.sh) and the native capture in Release, then
+# Builds the web build (web.sh) and the native show_bench and capture in Release, then
 # prints the web build's figures.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 ./web.sh --build
 build_dir="${BUILD_DIR:-build-release}"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build "$build_dir" --target vexilune-capture
+cmake --build "$build_dir" --target show_bench vexilune-capture
 tests/web/page_test.sh build-web > /dev/null  # fetches puppeteer-core when missing
-node bench/web/web_bench.js "$build_dir/vexilune-capture" build-web/vexilune-capture.js build-web/site assets build-web/npm
+node bench/web/web_bench.js "$build_dir/bench/show_bench" build-web/show_bench.js "$build_dir/vexilune-capture" build-web/vexilune-capture.js build-web/site assets build-web/npm

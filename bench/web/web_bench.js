@@ -1,8 +1,9 @@
-// The web build's figures: the whole show under node against the native
-// capture (same machine, same run, turn about), the gzip size of what the
-// page downloads, and the page's CPU share in headless Chromium while the
-// show plays.
-//   node web_bench.js NATIVE_CAPTURE NODE_CAPTURE_JS SITE_DIR ASSETS_DIR PUPPETEER_DIR
+// The web build's figures: the whole show headless under node against the
+// native run (show_bench, built both ways: same machine, same run, turn
+// about), the same for the capture, the gzip size of what the page
+// downloads, and the page's CPU share in headless Chromium while the show
+// plays.
+//   node web_bench.js NATIVE_SHOW_BENCH NODE_SHOW_BENCH_JS NATIVE_CAPTURE NODE_CAPTURE_JS SITE_DIR ASSETS_DIR PUPPETEER_DIR
 'use strict';
 const { spawnSync } = require('child_process');
 const fs = require('fs');
@@ -11,14 +12,16 @@ const path = require('path');
 const zlib = require('zlib');
 const { serve } = require('../../tests/web/static_server.js');
 
-const [nativeCapture, nodeCapture, siteDir, assetsDir, puppeteerDir] = process.argv.slice(2).map((p) => path.resolve(p));
+const [nativeShowBench, nodeShowBench, nativeCapture, nodeCapture, siteDir, assetsDir, puppeteerDir] = process.argv.slice(2).map((p) => path.resolve(p));
 const puppeteer = require(path.join(puppeteerDir, 'node_modules', 'puppeteer-core'));
 const kRuns = 5;
+const kBenchPairs = 5;
 const kCpuWindowS = 10;
 // The audio output device at 44100 Hz, stereo, 16 bits.
 const kSoundConfig = Buffer.from('0300ffffffffffffffff44ac0a00', 'hex');
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const spread = (values) => `${Math.min(...values).toFixed(2)}–${Math.max(...values).toFixed(2)}`;
 
 function showDirectory() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vexilune-bench-'));
@@ -34,6 +37,36 @@ function timeRun(command, args, cwd) {
   return Number(process.hrtime.bigint() - start) / 1e9;
 }
 
+// One show_bench process: its medians of the whole show and of the module
+// rendered alone, each over its own runs.
+function showBench(command, args) {
+  const result = spawnSync(command, args, { encoding: 'utf8' });
+  if (result.status !== 0) throw new Error(command + ' failed: ' + result.stderr);
+  const show = result.stdout.match(/^whole show headless: ([0-9.]+) s wall/m);
+  const bare = result.stdout.match(/^module alone to WAV: ([0-9.]+) s wall/m);
+  if (!show || !bare) throw new Error(command + ' printed no timings:\n' + result.stdout);
+  return { show: Number(show[1]), bare: Number(bare[1]) };
+}
+
+// show_bench natively and under node, in turn: the ratio pair by pair, so
+// that a drift of the machine's speed shows as spread.
+function wholeShowTimes() {
+  const native = [];
+  const web = [];
+  for (let i = 0; i < kBenchPairs; ++i) {
+    native.push(showBench(nativeShowBench, []));
+    web.push(showBench('node', [nodeShowBench]));
+  }
+  const ratios = (key) => native.map((n, i) => web[i][key] / n[key]);
+  const seconds = (runs, key) => median(runs.map((r) => r[key])).toFixed(3);
+  console.log(`whole show headless (show_bench), ${kBenchPairs} pairs of processes, each the median of its 9 shows:`);
+  console.log(`  native ${seconds(native, 'show')} s, node ${seconds(web, 'show')} s (median of the pairs)`);
+  console.log(`  node / native, pair by pair: median ${median(ratios('show')).toFixed(2)}, spread ${spread(ratios('show'))} (target ≤ 1.5)`);
+  console.log(`  the module rendered alone: native ${seconds(native, 'bare')} s, node ${seconds(web, 'bare')} s, node / native median ${median(ratios('bare')).toFixed(2)}, spread ${spread(ratios('bare'))}`);
+}
+
+// The capture's whole process, --no-video: it also takes the CRC-32 of
+// every frame and writes nothing.
 function showTimes() {
   const dir = showDirectory();
   const args = ['--seed', '1234', '--no-video'];
@@ -47,9 +80,9 @@ function showTimes() {
   }
   fs.rmSync(dir, { recursive: true });
   const ratios = native.map((n, i) => web[i] / n);
-  console.log(`whole show, native capture: median ${median(native).toFixed(3)} s of ${kRuns} runs`);
-  console.log(`whole show, node capture:   median ${median(web).toFixed(3)} s (node ${process.version})`);
-  console.log(`node / native, run by run: median ${median(ratios).toFixed(2)}, range ${Math.min(...ratios).toFixed(2)}–${Math.max(...ratios).toFixed(2)}`);
+  console.log(`capture --no-video, whole processes, ${kRuns} pairs in turn (each frame's CRC-32 included, node startup included):`);
+  console.log(`  native ${median(native).toFixed(3)} s, node ${median(web).toFixed(3)} s (median; node ${process.version})`);
+  console.log(`  node / native, run by run: median ${median(ratios).toFixed(2)}, spread ${spread(ratios)}`);
 }
 
 function sizes() {
@@ -135,6 +168,8 @@ async function cpuShare() {
 async function main() {
   console.log(`== machine: ${os.cpus().length} CPUs, ${os.cpus()[0].model}, load ${os.loadavg()[0].toFixed(1)}`);
   console.log('== the whole show headless');
+  wholeShowTimes();
+  console.log('== the capture');
   showTimes();
   console.log('== what the page downloads');
   sizes();
