@@ -15,7 +15,7 @@ const { serve } = require('../../tests/web/static_server.js');
 const [nativeShowBench, nodeShowBench, nativeCapture, nodeCapture, siteDir, assetsDir, puppeteerDir] = process.argv.slice(2).map((p) => path.resolve(p));
 const puppeteer = require(path.join(puppeteerDir, 'node_modules', 'puppeteer-core'));
 const kRuns = 5;
-const kBenchPairs = 5;
+const kBenchPairs = 7;
 const kCpuWindowS = 10;
 // The audio output device at 44100 Hz, stereo, 16 bits.
 const kSoundConfig = Buffer.from('0300ffffffffffffffff44ac0a00', 'hex');
