@@ -134,7 +134,7 @@ class Pc {
 
  private:
   VideoMode mode_ = VideoMode::Text;
-  std::array<uint8_t, kScreenBytes> display_memory_{};
+  alignas(64) std::array<uint8_t, kScreenBytes> display_memory_{};  // see HeapAllocate
   std::array<Rgb6, kPaletteEntries> palette_{};
   uint8_t last_scan_code_ = 0;
   std::vector<TypedKey> key_queue_;

@@ -4,6 +4,16 @@
 #include <new>
 
 namespace platform {
+namespace {
+
+// Every block starts on a cache line, as the display memory does: the C
+// library's copy of 64,000 bytes took 24 µs instead of about 2 on the build
+// machine when the destination started 9 to 25 bytes past the source,
+// modulo 4096 (so the frame's presentation, now and then, by where the heap
+// put the frame buffer). Starts that differ by multiples of 64 took 2.0 to 2.5 µs.
+constexpr std::align_val_t kBlockAlignment{64};
+
+}  // namespace
 
 void RunError(int code) { throw ProgramExit{ReportRunError(code)}; }
 
@@ -15,7 +25,7 @@ int ReportRunError(int code) {
 
 uint8_t* HeapAllocate(Heap& heap, std::size_t bytes) {
   if (bytes > heap.capacity_bytes - heap.used_bytes) RunError(kHeapOverflow);
-  auto* block = new (std::nothrow) uint8_t[bytes];
+  auto* block = new (kBlockAlignment, std::nothrow) uint8_t[bytes];
   if (block == nullptr) RunError(kHeapOverflow);
   heap.used_bytes += bytes;
   return block;
@@ -23,7 +33,7 @@ uint8_t* HeapAllocate(Heap& heap, std::size_t bytes) {
 
 void HeapRelease(Heap& heap, uint8_t* block, std::size_t bytes) {
   if (block == nullptr) return;
-  delete[] block;
+  ::operator delete[](block, kBlockAlignment);
   heap.used_bytes -= bytes;
 }
 
