@@ -3,17 +3,18 @@
 # The window program belongs to the SDL front end; the page has its own.
 set_target_properties(vexilune PROPERTIES EXCLUDE_FROM_ALL ON)
 
-# Node reads the data files and writes its outputs in the real directory. The
-# wasm is built into the .js: this Emscripten's loader would fetch a separate
-# .wasm through node 20's fetch, which cannot read files.
 # The capture's CRC-32 for WebAssembly, in the place the capture keeps for it.
 set_property(TARGET capture_crc32 PROPERTY SOURCES "${PROJECT_SOURCE_DIR}/platform/web/capture_crc32.cpp")
 
-# The whole show headless, as the native benchmark runs it, for the same
-# comparison under node.
+# The whole show headless, from the native benchmark's source, so that the
+# two can be timed against each other.
 add_executable(show_bench ${PROJECT_SOURCE_DIR}/bench/show_bench.cpp)
 target_link_libraries(show_bench PRIVATE capture)
 target_compile_definitions(show_bench PRIVATE VEXILUNE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+
+# The programs for node read the data files and write their outputs in the
+# real directory. The wasm is built into the .js: this Emscripten's loader
+# would fetch a separate .wasm through node 20's fetch, which cannot read files.
 foreach(node_program IN ITEMS vexilune-capture show_bench)
   set_target_properties(${node_program} PROPERTIES SUFFIX ".js")
   target_link_libraries(${node_program} PRIVATE platform_web_libc)
