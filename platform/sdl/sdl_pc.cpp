@@ -16,7 +16,7 @@
 
 #include "platform/core/charset.h"
 #include "platform/core/music_host.h"
-#include "platform/core/retrace.h"
+#include "platform/core/real_time_pc.h"
 #include "platform/core/text_raster.h"
 #include "platform/sdl/changed_bands.h"
 #include "platform/sdl/library_messages.h"
@@ -39,7 +39,7 @@ uint64_t MonotonicNs() {
   return static_cast<uint64_t>(now.tv_sec) * 1'000'000'000ull + static_cast<uint64_t>(now.tv_nsec);
 }
 
-void SleepUntilNs(uint64_t deadline_ns) {
+void SleepUntilMonotonicNs(uint64_t deadline_ns) {
   timespec at{};
   at.tv_sec = static_cast<time_t>(deadline_ns / 1'000'000'000ull);
   at.tv_nsec = static_cast<long>(deadline_ns % 1'000'000'000ull);
@@ -63,9 +63,9 @@ void TakeHangUpAsQuit() {
   sigaction(SIGHUP, &action, nullptr);
 }
 
-class SdlPc final : public Pc {
+class SdlPc final : public RealTimePc {
  public:
-  explicit SdlPc(SDL_Window* window) : window_(window), start_ns_(MonotonicNs()) {
+  explicit SdlPc(SDL_Window* window) : RealTimePc(MonotonicNs()), window_(window) {
     SetMusicHost(MakeSdlMusicHost(*this));
     SDL_StartTextInput();
     ScanOut();
@@ -78,8 +78,6 @@ class SdlPc final : public Pc {
     SDL_DestroyWindow(window_);
     SDL_Quit();
   }
-
-  uint64_t ClockMicros() const override { return (MonotonicNs() - start_ns_) / 1000; }
 
   uint32_t TimeOfDayHundredths() const override {
     timespec now{};
@@ -108,26 +106,8 @@ class SdlPc final : public Pc {
     }
   }
 
-  // What the program wrote since the last retrace is what a VGA shows in the
-  // refresh under way, so it is painted now, before the wait, rather than a
-  // refresh late; the scan-out after the wait then finds nothing new.
-  void SleepUntilNextRetrace() override {
-    ScanOut();
-    SleepUntilNs(RetraceStartNs(NextRetraceAfter(MonotonicNs())));
-  }
-
-  void SleepFor(uint32_t delay_ms) override {
-    const uint64_t end_ns = MonotonicNs() + uint64_t{delay_ms} * 1'000'000ull;
-    while (true) {
-      const uint64_t retrace_ns = RetraceStartNs(NextRetraceAfter(MonotonicNs()));
-      if (retrace_ns > end_ns) break;
-      SleepUntilNs(retrace_ns);
-      PumpEvents(false);
-      ScanOut();
-    }
-    SleepUntilNs(end_ns);
-    PumpEvents(false);
-  }
+  uint64_t NowNs() const override { return MonotonicNs(); }
+  void SleepUntilNs(uint64_t deadline_ns) override { SleepUntilMonotonicNs(deadline_ns); }
 
   void WaitForEvents() override {
     if (QuitRequested()) return;
@@ -143,11 +123,6 @@ class SdlPc final : public Pc {
   void ScanOut() override;
 
  private:
-  uint64_t RetraceStartNs(uint64_t k) const { return start_ns_ + retrace::StartNs(k); }
-  // Retraces stand on a fixed grid from the start, so a late caller simply
-  // gets the next one: there is never a burst of catch-up retraces.
-  uint64_t NextRetraceAfter(uint64_t t_ns) const { return t_ns < start_ns_ ? 0 : retrace::NextAfter(t_ns - start_ns_); }
-
   bool HandleEvent(const SDL_Event& event);
   bool HandleKeyDown(const SDL_KeyboardEvent& key);
   void ToggleFullScreen();
@@ -160,7 +135,6 @@ class SdlPc final : public Pc {
   void PaintChangedBands(SDL_Surface* surface);
 
   SDL_Window* window_;
-  uint64_t start_ns_;
   uint8_t last_press_scan_ = 0;
   // What the window shows now, to repaint the text screen only on change.
   bool repaint_ = true;

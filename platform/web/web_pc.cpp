@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/core/charset.h"
-#include "platform/core/retrace.h"
+#include "platform/core/real_time_pc.h"
 #include "platform/core/text_raster.h"
 #include "platform/web/web_audio.h"
 #include "platform/web/web_bridge.h"
@@ -30,7 +30,7 @@ uint64_t PageClockNs() { return static_cast<uint64_t>(emscripten_get_now() * 1e6
 
 // Sleeping hands the page back to the browser until the deadline; timers
 // fire a little early or late, so the clock decides when it has passed.
-void SleepUntilNs(uint64_t deadline_ns) {
+void SleepOnPageClockUntil(uint64_t deadline_ns) {
   while (true) {
     const uint64_t now_ns = PageClockNs();
     if (now_ns >= deadline_ns) return;
@@ -50,9 +50,9 @@ bool BrowserKeepsKey(const EmscriptenKeyboardEvent& event) {
   return event.ctrlKey || event.metaKey || (function_key && code != "F11");
 }
 
-class WebPc final : public Pc {
+class WebPc final : public RealTimePc {
  public:
-  WebPc() : start_ns_(PageClockNs()) {
+  WebPc() : RealTimePc(PageClockNs()) {
     SetMusicHost(MakeWebMusicHost(*this));
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &WebPc::OnKeyDown);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &WebPc::OnKeyUp);
@@ -68,7 +68,6 @@ class WebPc final : public Pc {
     SetMusicHost(nullptr);
   }
 
-  uint64_t ClockMicros() const override { return (PageClockNs() - start_ns_) / 1000; }
 
   uint32_t TimeOfDayHundredths() const override {
     timespec now{};
@@ -86,26 +85,8 @@ class WebPc final : public Pc {
     });
   }
 
-  // What the program wrote since the last retrace is what a VGA shows in the
-  // refresh under way, so it is handed over now, before the wait; the
-  // scan-out after the wait then finds nothing new.
-  void SleepUntilNextRetrace() override {
-    ScanOut();
-    SleepUntilNs(RetraceStartNs(NextRetraceAfter(PageClockNs())));
-  }
-
-  void SleepFor(uint32_t delay_ms) override {
-    const uint64_t end_ns = PageClockNs() + uint64_t{delay_ms} * 1'000'000ull;
-    while (true) {
-      const uint64_t retrace_ns = RetraceStartNs(NextRetraceAfter(PageClockNs()));
-      if (retrace_ns > end_ns) break;
-      SleepUntilNs(retrace_ns);
-      PumpEvents(false);
-      ScanOut();
-    }
-    SleepUntilNs(end_ns);
-    PumpEvents(false);
-  }
+  uint64_t NowNs() const override { return PageClockNs(); }
+  void SleepUntilNs(uint64_t deadline_ns) override { SleepOnPageClockUntil(deadline_ns); }
 
   // Key events arrive while the program sleeps; waking at each retrace keeps
   // the cursor blinking and a key waits at most one refresh.
@@ -125,11 +106,6 @@ class WebPc final : public Pc {
   }
 
  private:
-  uint64_t RetraceStartNs(uint64_t k) const { return start_ns_ + retrace::StartNs(k); }
-  // Retraces stand on a fixed grid from the start, so a late caller simply
-  // gets the next one: there is never a burst of catch-up retraces.
-  uint64_t NextRetraceAfter(uint64_t t_ns) const { return t_ns < start_ns_ ? 0 : retrace::NextAfter(t_ns - start_ns_); }
-
   static EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* user) {
     return static_cast<WebPc*>(user)->KeyDown(*event);
   }
@@ -156,7 +132,6 @@ class WebPc final : public Pc {
   void ScanOutText();
   void Present(int width, int height) { vex_present(rgba_.data(), width, height); }
 
-  uint64_t start_ns_;
   KeyEventQueue keys_;
   // What the page was handed last, to convert only what changed.
   bool presented_ = false;

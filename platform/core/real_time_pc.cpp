@@ -1,0 +1,32 @@
+// Pacing on a real clock, shared by the front ends that have one.
+#include "platform/core/real_time_pc.h"
+
+#include "platform/core/retrace.h"
+
+namespace platform {
+
+void RealTimePc::SleepUntilNextRetrace() {
+  ScanOut();
+  SleepUntilNs(RetraceStartNs(NextRetraceAfter(NowNs())));
+}
+
+void RealTimePc::SleepFor(uint32_t delay_ms) {
+  const uint64_t end_ns = NowNs() + uint64_t{delay_ms} * 1'000'000ull;
+  while (true) {
+    const uint64_t retrace_ns = RetraceStartNs(NextRetraceAfter(NowNs()));
+    if (retrace_ns > end_ns) break;
+    SleepUntilNs(retrace_ns);
+    PumpEvents(false);
+    ScanOut();
+  }
+  SleepUntilNs(end_ns);
+  PumpEvents(false);
+}
+
+uint64_t RealTimePc::RetraceStartNs(uint64_t k) const { return start_ns_ + retrace::StartNs(k); }
+
+uint64_t RealTimePc::NextRetraceAfter(uint64_t t_ns) const {
+  return t_ns < start_ns_ ? 0 : retrace::NextAfter(t_ns - start_ns_);
+}
+
+}  // namespace platform

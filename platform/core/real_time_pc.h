@@ -1,0 +1,39 @@
+// A PC on a host's real clock: the window program and the web page. Its
+// retraces stand on the fixed grid from the moment the PC was made, and its
+// waits sleep on the host clock until the grid says they are over.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/pc.h"
+
+namespace platform {
+
+class RealTimePc : public Pc {
+ public:
+  uint64_t ClockMicros() const override { return (NowNs() - start_ns_) / 1000; }
+
+ protected:
+  explicit RealTimePc(uint64_t start_ns) : start_ns_(start_ns) {}
+
+  // The host's monotonic clock, and a sleep on it until `deadline_ns`.
+  virtual uint64_t NowNs() const = 0;
+  virtual void SleepUntilNs(uint64_t deadline_ns) = 0;
+
+  // What the program wrote since the last retrace is what a VGA shows in the
+  // refresh under way, so it is scanned out now, before the wait, rather
+  // than a refresh late; the scan-out after the wait then finds nothing new.
+  void SleepUntilNextRetrace() override;
+  // Scans out every retrace on the way, pumping events at each.
+  void SleepFor(uint32_t delay_ms) override;
+
+  // Retraces stand on a fixed grid from the start, so a late caller simply
+  // gets the next one: there is never a burst of catch-up retraces.
+  uint64_t RetraceStartNs(uint64_t k) const;
+  uint64_t NextRetraceAfter(uint64_t t_ns) const;
+
+ private:
+  uint64_t start_ns_;
+};
+
+}  // namespace platform
