@@ -1,6 +1,8 @@
 // Pacing on a real clock, shared by the front ends that have one.
 #include "platform/core/real_time_pc.h"
 
+#include <time.h>
+
 #include "platform/core/retrace.h"
 
 namespace platform {
@@ -21,6 +23,15 @@ void RealTimePc::SleepFor(uint32_t delay_ms) {
   }
   SleepUntilNs(end_ns);
   PumpEvents(false);
+}
+
+uint32_t RealTimePc::TimeOfDayHundredths() const {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  const uint32_t seconds = static_cast<uint32_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
+  return seconds * 100 + static_cast<uint32_t>(now.tv_nsec / 10'000'000);
 }
 
 uint64_t RealTimePc::RetraceStartNs(uint64_t k) const { return start_ns_ + retrace::StartNs(k); }

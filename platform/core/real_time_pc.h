@@ -12,6 +12,8 @@ namespace platform {
 class RealTimePc : public Pc {
  public:
   uint64_t ClockMicros() const override { return (NowNs() - start_ns_) / 1000; }
+  // The host's local time of day.
+  uint32_t TimeOfDayHundredths() const override;
 
  protected:
   explicit RealTimePc(uint64_t start_ns) : start_ns_(start_ns) {}

@@ -79,15 +79,6 @@ class SdlPc final : public RealTimePc {
     SDL_Quit();
   }
 
-  uint32_t TimeOfDayHundredths() const override {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    const uint32_t seconds = static_cast<uint32_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
-    return seconds * 100 + static_cast<uint32_t>(now.tv_nsec / 10'000'000);
-  }
-
  protected:
   // A key pressed and released between two pumps (a quick tap, or events
   // that piled up while the program was busy) would never show its press on

@@ -6,7 +6,6 @@
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
-#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -66,16 +65,6 @@ class WebPc final : public RealTimePc {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
     SetMusicHost(nullptr);
-  }
-
-
-  uint32_t TimeOfDayHundredths() const override {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    const uint32_t seconds = static_cast<uint32_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
-    return seconds * 100 + static_cast<uint32_t>(now.tv_nsec / 10'000'000);
   }
 
  protected:
