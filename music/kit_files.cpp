@@ -1,6 +1,7 @@
-// A save holds an exclusive lock on its
-// temporary file from creation to rename; a temporary nobody holds locked
-// belongs to a save that died, and the next save removes it unread.
+// Saving by a new file renamed over the old one. A save holds an exclusive
+// lock on its temporary file from creation to rename; a temporary nobody
+// holds locked belongs to a save that died, and the next save removes it
+// unread.
 #include "music/kit_files.h"
 
 #include <dirent.h>
