@@ -25,6 +25,12 @@ void RealTimePc::SleepFor(uint32_t delay_ms) {
   PumpEvents(false);
 }
 
+void RealTimePc::WaitForEvents() {
+  if (QuitRequested() || HostEventsPending()) return;
+  SleepUntilNs(RetraceStartNs(NextRetraceAfter(NowNs())));
+  ScanOut();
+}
+
 uint32_t RealTimePc::TimeOfDayHundredths() const {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);

@@ -28,6 +28,13 @@ class RealTimePc : public Pc {
   void SleepUntilNextRetrace() override;
   // Scans out every retrace on the way, pumping events at each.
   void SleepFor(uint32_t delay_ms) override;
+  // A key wait sleeps to the next retrace and scans out there; the caller
+  // then pumps again. A key waits at most one refresh and the cursor keeps
+  // blinking, and nothing but the clock has to wake the program.
+  void WaitForEvents() override;
+  // Whether key events are already queued on the host side, so that the
+  // wait would only delay them.
+  virtual bool HostEventsPending() const { return false; }
 
   // Retraces stand on a fixed grid from the start, so a late caller simply
   // gets the next one: there is never a burst of catch-up retraces.

@@ -97,19 +97,13 @@ class SdlPc final : public RealTimePc {
     }
   }
 
+  // Key waits sleep on the clock (the base class's wait), not in
+  // SDL_WaitEventTimeout: under X11 that wait wakes itself with a message sent
+  // to our window over a second connection, and one still on its way when
+  // the window is destroyed at the end makes Xlib print an error and exit
+  // the program with status 1 after the goodbye.
   uint64_t NowNs() const override { return MonotonicNs(); }
   void SleepUntilNs(uint64_t deadline_ns) override { SleepUntilMonotonicNs(deadline_ns); }
-
-  void WaitForEvents() override {
-    if (QuitRequested()) return;
-    const uint64_t now_ns = MonotonicNs();
-    const uint64_t retrace_ns = RetraceStartNs(NextRetraceAfter(now_ns));
-    const int timeout_ms = static_cast<int>((retrace_ns - now_ns + 999'999) / 1'000'000);
-    // Waits without taking the event, so the caller's pump can stop after
-    // one typed key. Waking at each retrace keeps the cursor blinking.
-    SDL_WaitEventTimeout(nullptr, std::max(timeout_ms, 1));
-    if (MonotonicNs() >= retrace_ns) ScanOut();
-  }
 
   void ScanOut() override;
 

@@ -77,14 +77,8 @@ class WebPc final : public RealTimePc {
   uint64_t NowNs() const override { return PageClockNs(); }
   void SleepUntilNs(uint64_t deadline_ns) override { SleepOnPageClockUntil(deadline_ns); }
 
-  // Key events arrive while the program sleeps; waking at each retrace keeps
-  // the cursor blinking and a key waits at most one refresh.
-  void WaitForEvents() override {
-    if (QuitRequested() || !keys_.Empty()) return;
-    const uint64_t retrace_ns = RetraceStartNs(NextRetraceAfter(PageClockNs()));
-    SleepUntilNs(retrace_ns);
-    ScanOut();
-  }
+  // Key events arrive while the program sleeps and wait in their own queue.
+  bool HostEventsPending() const override { return !keys_.Empty(); }
 
   void ScanOut() override {
     if (Mode() == VideoMode::Graphics) {
