@@ -89,6 +89,10 @@ bool CheckOutputs(const Options& options) {
   if (!options.log_path.empty() && !CheckWritable(options.log_path)) return false;
   if (!options.wav_path.empty() && !CheckWritable(options.wav_path)) return false;
   if (options.video) {
+    if (!kVideoBuilt) {
+      return Fail("this build of the capture cannot start ffmpeg, so it makes no video: add --no-video, or use the "
+                  "native vexilune-capture");
+    }
     if (FindOnPath("ffmpeg").empty()) return Fail("ffmpeg not found on PATH (install the Debian package ffmpeg, or use --no-video)");
     if (!CheckWritable(options.output_path)) return false;
   }

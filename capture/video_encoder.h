@@ -27,6 +27,14 @@ int VideoHeight(const VideoSettings& settings);
 // Nearest neighbour, sampling each output pixel's centre.
 std::vector<uint8_t> ScaleImage(const platform::RgbImage& image, int width, int height);
 
+// Whether this build can make a video at all: a build that cannot start
+// programs (the one for node) writes everything but the video.
+#ifdef VEXILUNE_CAPTURE_WITHOUT_VIDEO
+inline constexpr bool kVideoBuilt = false;
+#else
+inline constexpr bool kVideoBuilt = true;
+#endif
+
 // The ffmpeg arguments, program name first.
 std::vector<std::string> FfmpegArguments(const VideoSettings& settings);
 // The full path of an executable found on PATH, or empty.

@@ -6,6 +6,10 @@ set_target_properties(vexilune PROPERTIES EXCLUDE_FROM_ALL ON)
 # The capture's CRC-32 for WebAssembly, in the place the capture keeps for it.
 set_property(TARGET capture_crc32 PROPERTY SOURCES "${PROJECT_SOURCE_DIR}/platform/web/capture_crc32.cpp")
 
+# A program here cannot start ffmpeg: the capture for node says so when it
+# is asked for a video, and writes the log, the WAV and the stills.
+target_compile_definitions(capture PRIVATE VEXILUNE_CAPTURE_WITHOUT_VIDEO)
+
 # The whole show headless, from the native benchmark's source, so that the
 # two can be timed against each other.
 add_executable(show_bench ${PROJECT_SOURCE_DIR}/bench/show_bench.cpp)

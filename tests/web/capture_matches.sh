@@ -24,3 +24,9 @@ grep -q ',24,24,graphics,' native.csv || { echo "the show never reached its end 
 cmp native.csv web.csv
 cmp native.wav web.wav
 echo "node capture: identical log and WAV"
+# Asked for a video, which it cannot make, it says so and writes nothing.
+if node "$web" --seed 1 -o web.mkv 2>video.err; then echo "the node capture claimed to make a video"; exit 1; fi
+grep -q "cannot start ffmpeg, so it makes no video: add --no-video" video.err ||
+  { echo "the node capture's answer when asked for a video: $(cat video.err)"; exit 1; }
+[ ! -e web.mkv ] || { echo "the node capture left web.mkv behind"; exit 1; }
+echo "node capture asked for a video: $(cat video.err)"
