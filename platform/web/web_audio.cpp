@@ -46,7 +46,11 @@ class WebMusicHost final : public MusicHost {
     format_.rate_hz = std::clamp(request.rate_hz, kMinMixingRateHz, kMaxMixingRateHz);
     format_.stereo = request.stereo;
     format_.sixteen_bit = request.sixteen_bit;
-    if (!request.silent && !OpenPageOutput(error)) return false;
+    if (request.silent) {
+      vex_audio_rest();
+    } else if (!OpenPageOutput(error)) {
+      return false;
+    }
     format_.buffer_frames = DeviceBufferFrames(format_.rate_hz);
     info = format_;
     return true;

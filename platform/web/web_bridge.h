@@ -32,5 +32,11 @@ void vex_audio_write(const float* samples, int frames);
 void vex_audio_position(double* out);
 // Drops what is queued (the module stopped).
 void vex_audio_clear();
+// Closes the output; the page lets its audio context rest until an output
+// opens again (a running context keeps the browser's audio threads busy
+// even in silence).
 void vex_audio_close();
+// No output will be opened ("No Sound"): the page lets its audio context,
+// made at the first key, rest.
+void vex_audio_rest();
 }

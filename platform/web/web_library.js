@@ -48,4 +48,7 @@ mergeInto(LibraryManager.library, {
   vex_audio_close: function () {
     Module.page.audio.close();
   },
+  vex_audio_rest: function () {
+    Module.page.audio.rest();
+  },
 });

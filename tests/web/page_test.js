@@ -78,6 +78,20 @@ async function scriptProcessorWithoutWorklets(browser, server) {
   check(playing && kind === 'ScriptProcessor', 'without worklets the music plays through a ScriptProcessor: ' + kind);
 }
 
+// "No Sound": the show runs on the page's clock and the audio context that
+// Space made is left at rest, not running in silence.
+async function noSoundLeavesTheAudioAtRest(browser, server) {
+  const page = await (await browser.createBrowserContext()).newPage();
+  await page.evaluateOnNewDocument(() => localStorage.setItem('vexilune/SOUND.CFG', '04000100ffffffffffff44ac0000'));
+  await page.goto(server.url);
+  await waitFor(page, screenHas, 'hit space to continue');
+  await press(page, ['Space']);
+  const show = await waitFor(page, () => document.getElementById('screen').width === 320, null, 3000);
+  await sleep(500);
+  const state = await page.evaluate(() => window.vexilune.audioState());
+  check(show && state !== 'running', 'with No Sound the show plays and the audio context rests: ' + state);
+}
+
 // A SOUND.CFG cut short in the browser's storage: the sound kit's error line.
 async function soundErrorOnTheTextScreen(browser, server) {
   const page = await (await browser.createBrowserContext()).newPage();
@@ -172,6 +186,8 @@ async function main() {
     const goodbye = await page.evaluate(() => [window.vexilune.screenText().trim(), window.vexilune.ended().status,
       !document.getElementById('again').hidden]);
     check(goodbye[0] === 'brak rules.' && goodbye[1] === 0 && goodbye[2], 'the goodbye screen, and an offer to start again: ' + JSON.stringify(goodbye));
+    const restingState = await waitFor(page, () => window.vexilune.audioState() === 'suspended');
+    check(restingState, 'after the end the audio context rests: ' + (await page.evaluate(() => window.vexilune.audioState())));
     await painted(page);
     const goodbyePicture = await page.evaluate(canvasPicture);
     check(goodbyePicture.width === 640 && goodbyePicture.outside > 0, 'the goodbye line is on the canvas');
@@ -193,6 +209,7 @@ async function main() {
       'the button, F11 and Alt+Enter switch full screen');
 
     await scriptProcessorWithoutWorklets(browser, server);
+    await noSoundLeavesTheAudioAtRest(browser, server);
     await soundErrorOnTheTextScreen(browser, server);
     await failuresInPlainWords(browser, server);
   } finally {

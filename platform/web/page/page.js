@@ -200,6 +200,7 @@
     node: null,
     port: null,
     fallbackQueue: null,
+    resting: false, // suspended while no output is open; keys do not wake it
     status: 0,
     report: { frame: 0, at: 0, queued: 0 },
 
@@ -227,11 +228,19 @@
           this.worklet = this.context.audioWorklet.addModule(url);
         }
       }
-      if (this.context.state === 'suspended') this.context.resume().catch(() => {});
+      if (this.context.state === 'suspended' && !this.resting) this.context.resume().catch(() => {});
+    },
+
+    // Nothing plays: a running context keeps the browser's audio threads
+    // busy even in silence, so it is suspended until an output opens.
+    rest() {
+      this.resting = true;
+      if (this.context !== null && this.context.state === 'running') this.context.suspend().catch(() => {});
     },
 
     open(pump) {
       if (!this.available()) return false;
+      this.resting = false;
       this.gesture();
       if (this.context === null) return false;
       this.status = 0;
@@ -313,6 +322,7 @@
       this.port = null;
       this.fallbackQueue = null;
       this.status = 0;
+      this.rest();
     },
     // For the page's own checks: whether samples reach the output.
     framesPlayed() {
