@@ -63,8 +63,9 @@ Rgb8 WindowPixel(int x, int y) {
 struct SdlPcLive : ::testing::Test {
   void SetUp() override {
     std::string error;
-    // On a loaded machine the private X server now and then refuses a new
-    // connection for a moment right after the previous window went away.
+    // A new connection right after the previous window went away was
+    // refused now and then while the server still reset itself (it runs
+    // with -noreset now); a retry costs nothing.
     for (int attempt = 0; attempt < 5 && pc == nullptr; ++attempt) {
       if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
       pc = platform::OpenSdlPc(error);

@@ -6,7 +6,11 @@
 start_x_server() {
   command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }
   local display_file="$scratch/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >"$scratch/xvfb.log" 2>&1 &
+  # -noreset: by default the server resets when its last client leaves
+  # (an xdotool call, or the previous window), and that reset also drops a
+  # client that connected in the meantime: a program that dies of SIGPIPE
+  # without a word, or a window that cannot open.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$display_file" >"$scratch/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$display_file" ] && break
