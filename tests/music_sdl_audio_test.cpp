@@ -90,4 +90,34 @@ TEST_F(SdlAudioFixture, AfterTheDeviceIsLostTheStatusKeepsAdvancingOnTheTimer) {
   host->Stop();
 }
 
+// The heard frame along a run of callbacks: the first comes long after the
+// device was opened, one comes late and the next one catches up at once.
+// Checked every 100 µs, with the mark each callback leaves taking over at
+// its time, on the dummy driver (nothing held) and on a device that holds a
+// buffer.
+TEST(HeardFrame, StartsAtNothingAndNeverRunsBackAcrossCallbacks) {
+  constexpr uint32_t kRate = 44'100, kBuffer = 882;  // 20 ms buffers
+  const platform::DeviceMark marks[] = {
+      {0, 0, 0},                        // opened, nothing handed over
+      {0, kBuffer, 60'000},             // the first callback, 60 ms later
+      {kBuffer, kBuffer, 80'000},       // on time
+      {2 * kBuffer, kBuffer, 130'000},  // 30 ms late
+      {3 * kBuffer, kBuffer, 131'000},  // catching up
+  };
+  for (const uint32_t latency : {0u, kBuffer}) {
+    uint64_t last = 0;
+    std::size_t in_force = 0;
+    for (uint64_t now = 0; now <= 200'000; now += 100) {
+      while (in_force + 1 < std::size(marks) && marks[in_force + 1].at_us <= now) ++in_force;
+      const uint64_t heard = platform::HeardFrame(marks[in_force], now, kRate, latency);
+      if (in_force == 0) {
+        EXPECT_EQ(heard, 0u) << "at " << now << " µs, latency " << latency;
+      }
+      EXPECT_GE(heard, last) << "at " << now << " µs, latency " << latency;
+      last = heard;
+    }
+    EXPECT_EQ(last, 4 * kBuffer - latency) << "latency " << latency;
+  }
+}
+
 }  // namespace

@@ -23,31 +23,35 @@ uint64_t SteadyMicros() {
   return static_cast<uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-// Where the device stood at its last callback: frames handed over before
-// it, and when. Written by the audio thread, read by the main thread.
+// The device's mark at its last callback, written by the audio thread and
+// read by the main thread.
 class DeviceClock {
  public:
-  void Set(uint64_t frames_before, uint64_t at_us) {
+  void Set(const DeviceMark& mark) {
     const uint32_t s = sequence_.load(std::memory_order_relaxed);
     sequence_.store(s + 1, std::memory_order_relaxed);
     // Release stores and acquire loads of the fields, rather than fences, keep
     // the odd sequence ahead of them and the second read of it behind them.
-    frames_.store(frames_before, std::memory_order_release);
-    at_us_.store(at_us, std::memory_order_release);
+    frames_before_.store(mark.frames_before, std::memory_order_release);
+    frames_handed_.store(mark.frames_handed, std::memory_order_release);
+    at_us_.store(mark.at_us, std::memory_order_release);
     sequence_.store(s + 2, std::memory_order_release);
   }
-  void Get(uint64_t& frames_before, uint64_t& at_us) const {
+  DeviceMark Get() const {
     while (true) {
       const uint32_t s = sequence_.load(std::memory_order_acquire);
-      frames_before = frames_.load(std::memory_order_acquire);
-      at_us = at_us_.load(std::memory_order_acquire);
-      if ((s & 1) == 0 && sequence_.load(std::memory_order_relaxed) == s) return;
+      DeviceMark mark;
+      mark.frames_before = frames_before_.load(std::memory_order_acquire);
+      mark.frames_handed = frames_handed_.load(std::memory_order_acquire);
+      mark.at_us = at_us_.load(std::memory_order_acquire);
+      if ((s & 1) == 0 && sequence_.load(std::memory_order_relaxed) == s) return mark;
     }
   }
 
  private:
   std::atomic<uint32_t> sequence_{0};
-  std::atomic<uint64_t> frames_{0};
+  std::atomic<uint64_t> frames_before_{0};
+  std::atomic<uint64_t> frames_handed_{0};
   std::atomic<uint64_t> at_us_{0};
 };
 
@@ -165,7 +169,7 @@ class SdlMusicHost final : public MusicHost {
   static void SDLCALL Callback(void* user, Uint8* stream, int len) {
     auto& host = *static_cast<SdlMusicHost*>(user);
     const uint32_t frames = static_cast<uint32_t>(len) / host.format_.BytesPerFrame();
-    host.device_clock_.Set(host.frames_out_, SteadyMicros());
+    host.device_clock_.Set(DeviceMark{host.frames_out_, frames, SteadyMicros()});
     if (host.playing_.load(std::memory_order_acquire)) {
       host.player_.Render(stream, frames);
     } else {
@@ -207,19 +211,12 @@ class SdlMusicHost final : public MusicHost {
     const std::string_view driver = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "";
     format_.latency_frames = (driver == "disk" || driver == "dummy") ? 0 : have.samples;
     frames_out_ = 0;
-    device_clock_.Set(0, SteadyMicros());
+    device_clock_.Set(DeviceMark{0, 0, SteadyMicros()});
     return true;
   }
 
-  // Frames handed over before the last callback, plus what the device has
-  // played of that callback's buffer since, minus what it still holds.
   uint64_t DeviceHeardFrame(uint64_t now_us) const {
-    uint64_t frames_before = 0, at_us = 0;
-    device_clock_.Get(frames_before, at_us);
-    const uint64_t elapsed_us = now_us > at_us ? now_us - at_us : 0;
-    const uint64_t played = std::min<uint64_t>(elapsed_us * format_.rate_hz / 1'000'000, format_.buffer_frames);
-    const uint64_t heard = frames_before + played;
-    return heard > format_.latency_frames ? heard - format_.latency_frames : 0;
+    return HeardFrame(device_clock_.Get(), now_us, format_.rate_hz, format_.latency_frames);
   }
 
   const Pc& clock_;
@@ -238,6 +235,13 @@ class SdlMusicHost final : public MusicHost {
 };
 
 }  // namespace
+
+uint64_t HeardFrame(const DeviceMark& mark, uint64_t now_us, uint32_t rate_hz, uint32_t latency_frames) {
+  const uint64_t elapsed_us = now_us > mark.at_us ? now_us - mark.at_us : 0;
+  const uint64_t played = std::min<uint64_t>(elapsed_us * rate_hz / 1'000'000, mark.frames_handed);
+  const uint64_t heard = mark.frames_before + played;
+  return heard > latency_frames ? heard - latency_frames : 0;
+}
 
 std::unique_ptr<MusicHost> MakeSdlMusicHost(const Pc& clock) { return std::make_unique<SdlMusicHost>(clock); }
 
