@@ -15,9 +15,11 @@
 #include <iterator>
 #include <map>
 #include <set>
-#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "capture_log.h"
 
 namespace {
 
@@ -136,18 +138,10 @@ struct LogRow {
   std::string palette;
 };
 
+// The log's rows by frame number.
 std::map<int, LogRow> ReadLog(const std::string& path) {
-  std::ifstream in(path);
   std::map<int, LogRow> log;
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::vector<std::string> f;
-    for (std::string v; std::getline(fields, v, ',');) f.push_back(v);
-    if (f.size() < 7) continue;
-    log[std::stoi(f[0])] = {std::stoi(f[2]), std::stoi(f[3]), f[6]};
-  }
+  for (const capture_log::Row& r : capture_log::Read(path)) log[r.frame] = {r.position, r.row, r.palette_crc32};
   return log;
 }
 
@@ -236,7 +230,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: credit_contrast FRAMES.csv STILLS_DIR FONT\n");
     return 2;
   }
-  const std::map<int, LogRow> log = ReadLog(argv[1]);
+  std::map<int, LogRow> log;
+  try {
+    log = ReadLog(argv[1]);
+  } catch (const std::runtime_error& e) {
+    std::fprintf(stderr, "credit_contrast: %s\n", e.what());
+    return 1;
+  }
   std::ifstream font_file(argv[3], std::ios::binary);
   const std::vector<uint8_t> font((std::istreambuf_iterator<char>(font_file)), {});
   if (log.empty() || font.size() != 2048) {

@@ -12,11 +12,12 @@
 #include <map>
 #include <vector>
 
+#include "capture_log.h"
 #include "wav_log.h"
 
 namespace {
 
-using music_figures::LoggedFrame;
+using LoggedFrame = capture_log::Row;
 using music_figures::Stereo;
 
 constexpr double kQuietDb = -60.0;
@@ -166,7 +167,7 @@ int main(int argc, char** argv) {
   }
   try {
     const Stereo audio = music_figures::ReadWav(argv[1]);
-    Print(Measure(audio, music_figures::ReadLog(argv[2])), audio.rate_hz);
+    Print(Measure(audio, capture_log::Read(argv[2])), audio.rate_hz);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "music_figures: %s\n", e.what());
     return 1;

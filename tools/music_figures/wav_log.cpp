@@ -1,10 +1,9 @@
-// Reads a 16-bit stereo PCM WAV and the capture's per-frame CSV log.
+// Reads a 16-bit stereo PCM WAV.
 #include "wav_log.h"
 
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <stdexcept>
 
 namespace music_figures {
@@ -30,7 +29,7 @@ Stereo ReadWav(const std::string& path) {
   for (std::size_t at = 12; at + 8 <= b.size();) {
     const uint32_t size = Le(b, at + 4, 4);
     const std::size_t body = at + 8;
-    if (std::memcmp(b.data() + at, "fmt ", 4) == 0 && size >= 16) {
+    if (std::memcmp(b.data() + at, "fmt ", 4) == 0 && size >= 16 && body + 16 <= b.size()) {
       format_ok = Le(b, body, 2) == 1 && Le(b, body + 2, 2) == 2 && Le(b, body + 14, 2) == 16;
       out.rate_hz = Le(b, body + 4, 4);
     } else if (std::memcmp(b.data() + at, "data", 4) == 0) {
@@ -47,26 +46,6 @@ Stereo ReadWav(const std::string& path) {
     at = body + size + (size & 1);
   }
   throw std::runtime_error(path + ": no audio data");
-}
-
-std::vector<LoggedFrame> ReadLog(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) throw std::runtime_error(path + ": cannot read");
-  std::vector<LoggedFrame> frames;
-  std::string line;
-  std::getline(in, line);
-  if (line.rfind("frame,time_s,position,row,mode", 0) != 0) throw std::runtime_error(path + ": not a frame log");
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string frame, time_s, position, row, mode;
-    std::getline(fields, frame, ',');
-    std::getline(fields, time_s, ',');
-    std::getline(fields, position, ',');
-    std::getline(fields, row, ',');
-    std::getline(fields, mode, ',');
-    frames.push_back({std::stod(time_s), std::stoi(position), std::stoi(row), mode == "graphics"});
-  }
-  return frames;
 }
 
 }  // namespace music_figures

@@ -1,4 +1,4 @@
-// Reading a capture's two outputs: the 16-bit stereo WAV and the frame log.
+// Reading a capture's audio: the 16-bit stereo WAV.
 #pragma once
 
 #include <cstdint>
@@ -12,15 +12,7 @@ struct Stereo {
   std::vector<float> left, right;  // full scale is 1
 };
 
-struct LoggedFrame {
-  double time_s = 0;
-  int position = 0;
-  int row = 0;
-  bool graphics = false;
-};
-
-// Both throw std::runtime_error with the reason on a file they cannot use.
+// Throws std::runtime_error with the reason on a file it cannot use.
 Stereo ReadWav(const std::string& path);
-std::vector<LoggedFrame> ReadLog(const std::string& path);
 
 }  // namespace music_figures
