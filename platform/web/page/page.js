@@ -135,7 +135,10 @@
       this.blocks.push(block);
       this.queued += block.length / 2;
     }
+    // The frames dropped count as passed, so the stream's frame count stays
+    // that of the frames written to it.
     clear() {
+      this.played += this.queued;
       this.blocks = [];
       this.offset = 0;
       this.queued = 0;
@@ -201,6 +204,7 @@
     port: null,
     fallbackQueue: null,
     resting: false, // suspended while no output is open; keys do not wake it
+    openings: 0, // outputs opened or closed so far
     status: 0,
     report: { frame: 0, at: 0, queued: 0 },
 
@@ -245,15 +249,23 @@
       if (this.context === null) return false;
       this.status = 0;
       this.report = { frame: 0, at: this.context.currentTime, queued: 0 };
+      // The output starts later; by then it may have been closed, and the
+      // program's side of it gone: nothing of it may reach the program then.
+      const opening = ++this.openings;
+      const current = () => opening === this.openings;
       const onReport = (report) => {
+        if (!current()) return;
         this.report = report;
         pump();
       };
+      const start = (how) => {
+        if (current()) how.call(this, onReport);
+      };
       const started = this.worklet
-        ? this.worklet.then(() => this.startWorklet(onReport)).catch(() => this.startFallback(onReport))
-        : Promise.resolve().then(() => this.startFallback(onReport));
-      started.then(() => this.whenRunning()).catch(() => {
-        this.status = -1;
+        ? this.worklet.then(() => start(this.startWorklet)).catch(() => start(this.startFallback))
+        : Promise.resolve().then(() => start(this.startFallback));
+      started.then(() => current() && this.whenRunning()).catch(() => {
+        if (current()) this.status = -1;
       });
       return true;
     },
@@ -317,7 +329,12 @@
       else if (this.fallbackQueue) this.fallbackQueue.clear();
     },
     close() {
-      if (this.node) this.node.disconnect();
+      this.openings += 1;
+      if (this.port) this.port.onmessage = null;
+      if (this.node) {
+        this.node.onaudioprocess = null;
+        this.node.disconnect();
+      }
       this.node = null;
       this.port = null;
       this.fallbackQueue = null;
