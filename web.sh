@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the show for the web into build-web/site/ and serves that folder on
 # http://127.0.0.1:8080/. With --build it only builds. Everything comes from
-# Debian's archive: Emscripten, and libxmp, zlib and libdeflate built from
-# their Debian source packages (cached in build-web/deps/).
+# Debian's archive: Emscripten, and libxmp and zlib built from their Debian
+# source packages (cached in build-web/deps/).
 set -euo pipefail
 cd "$(dirname "$0")"
 serve=1
@@ -17,7 +17,6 @@ scripts/install-deps.sh web
 export NODE_PATH=/usr/share/nodejs
 scripts/web-deps.sh libxmp "$build_dir/deps/libxmp"
 scripts/web-deps.sh zlib "$build_dir/deps/zlib"
-scripts/web-deps.sh libdeflate "$build_dir/deps/libdeflate"
 # VEXILUNE_WERROR=ON (as the tests pass it on from a build that has it)
 # makes a compiler warning an error here too.
 emcmake cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXILUNE_WERROR="${VEXILUNE_WERROR:-OFF}" > /dev/null

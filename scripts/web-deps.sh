@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds a C library for WebAssembly from Debian's own source package and
-# caches it: scripts/web-deps.sh PACKAGE PREFIX. PACKAGE is libxmp, zlib or
-# libdeflate (what the show and the capture may link); the static library
-# and its headers land in PREFIX/lib and PREFIX/include. A rebuild happens only when the
-# source version or the compiler changes.
+# caches it: scripts/web-deps.sh PACKAGE PREFIX. PACKAGE is libxmp or zlib
+# (what the show and the capture link); the static library and its headers
+# land in PREFIX/lib and PREFIX/include. A rebuild happens only when the
+# source version, the compiler or this recipe changes.
 set -euo pipefail
 package="$1"
 prefix="$2"
@@ -81,15 +81,6 @@ case "$package" in
     emmake make -j"$jobs" libz.a > "$work/make.log" 2>&1
     cp libz.a "$prefix/lib/"
     cp zlib.h zconf.h "$prefix/include/"
-    ;;
-  libdeflate)
-    emmake make -j"$jobs" libdeflate.a CC=emcc AR=emar CFLAGS="-O2" > "$work/make.log" 2>&1
-    cp libdeflate.a "$prefix/lib/"
-    cp libdeflate.h "$prefix/include/"
-    # The capture finds it through pkg-config, as on the machine itself.
-    mkdir -p "$prefix/lib/pkgconfig"
-    printf 'prefix=%s\nName: libdeflate\nDescription: libdeflate for WebAssembly\nVersion: %s\nLibs: -L${prefix}/lib -ldeflate\nCflags: -I${prefix}/include\n' \
-      "$prefix" "${version%-*}" > "$prefix/lib/pkgconfig/libdeflate.pc"
     ;;
   *)
     echo "web-deps: no recipe for $package" >&2

@@ -1,6 +1,6 @@
-# Settings of the WebAssembly build. libxmp, zlib and libdeflate come from
+# Settings of the WebAssembly build. libxmp and zlib come from
 # VEXILUNE_WEB_DEPS, built there from Debian's sources by scripts/web-deps.sh.
-set(VEXILUNE_WEB_DEPS "${PROJECT_BINARY_DIR}/deps" CACHE PATH "libxmp, zlib and libdeflate built for WebAssembly")
+set(VEXILUNE_WEB_DEPS "${PROJECT_BINARY_DIR}/deps" CACHE PATH "libxmp and zlib built for WebAssembly")
 
 # The program ends by a thrown exception; Emscripten's default would abort.
 add_compile_options(-fexceptions -mbulk-memory)
@@ -17,9 +17,3 @@ set_target_properties(PkgConfig::XMP PROPERTIES
 set(ZLIB_INCLUDE_DIR "${VEXILUNE_WEB_DEPS}/zlib/include" CACHE PATH "")
 set(ZLIB_LIBRARY "${VEXILUNE_WEB_DEPS}/zlib/lib/libz.a" CACHE FILEPATH "")
 
-# pkg-config (libdeflate, for the capture) sees only the libraries built
-# here, and CMake may take them from outside the toolchain's sysroot.
-find_package(PkgConfig REQUIRED)
-set(ENV{PKG_CONFIG_LIBDIR} "${VEXILUNE_WEB_DEPS}/libdeflate/lib/pkgconfig")
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY BOTH)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
