@@ -17,14 +17,13 @@
 #include "capture/video_encoder.h"
 #include "music/sound_config.h"
 #include "platform/core/retrace.h"
+#include "platform/core/text_raster.h"
 
 namespace capture {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The text cursor toggles every 8 refreshes, as on the adapter.
-constexpr uint64_t kCursorBlinkFrames = 8;
 // The show ends at position 24, row 24.
 constexpr double kSongRows = 24 * 64 + 24;
 
@@ -106,8 +105,6 @@ bool CheckOutputs(const Options& options) {
   return true;
 }
 
-bool CursorOn(uint64_t frame) { return (frame / kCursorBlinkFrames) % 2 == 0; }
-
 std::string StillPath(const Options& options, uint64_t frame) {
   char name[32];
   std::snprintf(name, sizeof name, "frame%06llu.png", static_cast<unsigned long long>(frame));
@@ -130,7 +127,7 @@ bool RecordPass(const Options& options, uint32_t seed, const std::string& audio_
             record.frame > options.stills_last) {
           return;
         }
-        stills_ok = WritePng(StillPath(options, record.frame), platform::FrameImage(pc, CursorOn(record.frame)), error);
+        stills_ok = WritePng(StillPath(options, record.frame), platform::FrameImage(pc, platform::CursorBlinkOn(record.frame)), error);
       },
       [&](std::span<const uint8_t> samples, const AudioTrack& format) { wav.Append(samples, format.bits); });
   progress.Done();
@@ -153,7 +150,7 @@ bool VideoPass(const Options& options, const ShowRun& first, const std::string& 
       first.seed,
       [&](const platform::HeadlessPc& pc, const FrameRecord& record) {
         progress.Show(record.frame / total);
-        if (frames_ok) frames_ok = encoder.WriteFrame(platform::FrameImage(pc, CursorOn(record.frame)), error);
+        if (frames_ok) frames_ok = encoder.WriteFrame(platform::FrameImage(pc, platform::CursorBlinkOn(record.frame)), error);
       },
       [](std::span<const uint8_t>, const AudioTrack&) {});
   progress.Done();

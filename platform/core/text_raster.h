@@ -21,6 +21,10 @@ inline constexpr int kGlyphHeight = 16;
 void RasteriseText(const TextScreen& screen, std::span<const uint8_t, 4096> font_8x16, bool cursor_on,
                    std::span<uint8_t, kTextPixelWidth * kTextPixelHeight> out);
 
+// The cursor's blink phase at retrace `frame`: it toggles every 8 refreshes,
+// a 16-frame blink, as on a VGA.
+constexpr bool CursorBlinkOn(uint64_t frame) { return (frame / 8) % 2 == 0; }
+
 // The 16 colours of the text mode (the CGA set with brown), 8 bits a component.
 struct Rgb8 {
   uint8_t red;

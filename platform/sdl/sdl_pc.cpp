@@ -30,8 +30,6 @@ namespace {
 
 constexpr int kDefaultWindowWidth = 960;
 constexpr int kDefaultWindowHeight = 720;
-// The VGA cursor toggles every 8 refreshes, a 16-frame blink.
-constexpr uint64_t kCursorBlinkFrames = 8;
 
 uint64_t MonotonicNs() {
   timespec now{};
@@ -300,8 +298,8 @@ void SdlPc::ScanOutGraphics(SDL_Surface* surface) {
 
 void SdlPc::ScanOutText(SDL_Surface* surface) {
   if (!PrepareSurface(surface, kTextPixelWidth, kTextPixelHeight)) return;
-  const uint64_t frame = NextRetraceAfter(MonotonicNs());
-  const bool cursor_on = Text().CursorVisible() && (frame / kCursorBlinkFrames) % 2 == 0;
+  const uint64_t frame = NextRetraceAfter(NowNs());
+  const bool cursor_on = Text().CursorVisible() && CursorBlinkOn(frame);
   if (TextPictureUnchanged(cursor_on)) return;
   const SDL_PixelFormat* format = (staging_ != nullptr ? staging_ : surface)->format;
   std::array<uint32_t, 256> colours{};

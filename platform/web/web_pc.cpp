@@ -22,8 +22,6 @@
 namespace platform::web {
 namespace {
 
-// The VGA cursor toggles every 8 refreshes, a 16-frame blink.
-constexpr uint64_t kCursorBlinkFrames = 8;
 
 uint64_t PageClockNs() { return static_cast<uint64_t>(emscripten_get_now() * 1e6); }
 
@@ -152,7 +150,7 @@ void WebPc::ScanOutGraphics() {
 
 void WebPc::ScanOutText() {
   const uint64_t frame = NextRetraceAfter(PageClockNs());
-  const bool cursor_on = Text().CursorVisible() && (frame / kCursorBlinkFrames) % 2 == 0;
+  const bool cursor_on = Text().CursorVisible() && CursorBlinkOn(frame);
   const bool cells_changed = !presented_ || presented_mode_ != VideoMode::Text || presented_cells_ != Text().AllCells();
   if (!cells_changed && presented_cursor_column_ == Text().CursorColumn() &&
       presented_cursor_row_ == Text().CursorRow() && presented_cursor_on_ == cursor_on) {
