@@ -67,8 +67,10 @@ int CreateTemporary(const std::string& target, const TemporaryNamer& namer, std:
       return -1;
     }
     // Where the file system has no locks this goes on unlocked; another
-    // save cannot lock there either, and so removes nothing.
-    flock(fd, LOCK_EX);
+    // save cannot lock there either, and so removes nothing. A signal only
+    // interrupts the wait for the lock.
+    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
     struct stat info {};
     if (fstat(fd, &info) == 0 && info.st_nlink > 0) return fd;
     close(fd);

@@ -57,7 +57,8 @@ void TakeHangUpAsQuit() {
   if (sigaction(SIGHUP, nullptr, &action) != 0 || action.sa_handler != SIG_DFL) return;
   action.sa_handler = OnHangUp;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;
+  // The flag is read at the next pump, so the calls it interrupts go on.
+  action.sa_flags = SA_RESTART;
   sigaction(SIGHUP, &action, nullptr);
 }
 
