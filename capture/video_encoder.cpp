@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/core/file_input.h"
 #include "platform/core/retrace.h"
 
 extern char** environ;
@@ -20,17 +21,6 @@ namespace {
 // The video runs at the adapter's own refresh rate, as an exact fraction.
 std::string FrameRate() {
   return std::to_string(platform::retrace::kDotClockHz) + "/" + std::to_string(platform::retrace::kDotsPerRefresh);
-}
-
-bool WriteBytes(int fd, const uint8_t* bytes, std::size_t count) {
-  while (count > 0) {
-    const ssize_t written = write(fd, bytes, count);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    count -= static_cast<std::size_t>(written);
-  }
-  return true;
 }
 
 }  // namespace
@@ -129,7 +119,7 @@ bool VideoEncoder::WriteFrame(const platform::RgbImage& image, std::string& erro
   const int width = VideoWidth(settings_);
   const int height = VideoHeight(settings_);
   const std::vector<uint8_t> pixels = ScaleImage(image, width, height);
-  if (WriteBytes(pipe_fd_, pixels.data(), pixels.size())) return true;
+  if (platform::WriteAll(pipe_fd_, pixels.data(), pixels.size())) return true;
   error = "ffmpeg stopped taking frames (see its message above)";
   return false;
 }

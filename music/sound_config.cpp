@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -25,20 +24,9 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
          });
 }
 
-bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
-  while (size > 0) {
-    const ssize_t put = write(fd, bytes, size);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    bytes += put;
-    size -= static_cast<size_t>(put);
-  }
-  return true;
-}
-
 // The new fields, then whatever the old file held after its first 14 bytes.
 bool WriteConfigKeepingTail(int fd, const std::array<uint8_t, kSoundConfigBytes>& encoded, int old_fd) {
-  if (!WriteAll(fd, encoded.data(), encoded.size())) return false;
+  if (!platform::WriteAll(fd, encoded.data(), encoded.size())) return false;
   if (old_fd < 0) return true;
   if (lseek(old_fd, kSoundConfigBytes, SEEK_SET) < 0) return false;
   uint8_t block[4096];
@@ -46,7 +34,7 @@ bool WriteConfigKeepingTail(int fd, const std::array<uint8_t, kSoundConfigBytes>
     const long got = platform::ReadUpTo(old_fd, block, sizeof block);
     if (got < 0) return false;
     if (got == 0) return true;
-    if (!WriteAll(fd, block, static_cast<size_t>(got))) return false;
+    if (!platform::WriteAll(fd, block, static_cast<size_t>(got))) return false;
   }
 }
 

@@ -33,4 +33,15 @@ long ReadUpTo(int fd, uint8_t* into, std::size_t size) {
   return static_cast<long>(done);
 }
 
+bool WriteAll(int fd, const uint8_t* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t put = write(fd, bytes, size);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    bytes += put;
+    size -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
 }  // namespace platform

@@ -1,5 +1,5 @@
-// The run time's file input on the host: data files opened for reading
-// without ever blocking, and read in full.
+// The run time's file access on the host: data files opened for reading
+// without ever blocking and read in full, and writes carried through.
 #pragma once
 
 #include <cstddef>
@@ -15,5 +15,9 @@ int OpenRegularForReading(const std::string& name);
 
 // Reads up to `size` bytes, fewer only at the end of the file; -1 on error.
 long ReadUpTo(int fd, uint8_t* into, std::size_t size);
+
+// Writes all `size` bytes, through interrupted and partial writes; false on
+// an error.
+bool WriteAll(int fd, const uint8_t* bytes, std::size_t size);
 
 }  // namespace platform
