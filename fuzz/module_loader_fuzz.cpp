@@ -97,8 +97,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     module = std::move(built.bytes);
     expected_code = built.expected_code;
   }
+  // The header's own verdict: 0 for a whole module, else the kit's error code
+  // (15 for a signature it does not know, 29 for a file cut short).
+  size_t extent = 0;
   uint16_t channels = 0;
-  const uint16_t code = music::CheckModuleBytes(module, channels);
+  uint16_t code = music::ModuleExtent(module, extent, channels);
+  if (code == music::kErrorOk && module.size() < extent) code = music::kErrorEndOfFile;
   if (expected_code && code != *expected_code) std::abort();
   WriteBytes("vexilune.mod", module);
 
@@ -122,9 +126,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   if (code != music::kErrorOk || handle == nullptr || handle->channel_count != channels) std::abort();
   // The module's own extent is read, however much longer the file is.
-  size_t extent = 0;
-  uint16_t extent_channels = 0;
-  if (music::ModuleExtent(module, extent, extent_channels) != music::kErrorOk) std::abort();
   if (handle->bytes.size() != extent || !std::equal(handle->bytes.begin(), handle->bytes.end(), module.begin())) {
     std::abort();
   }

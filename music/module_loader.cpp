@@ -100,16 +100,6 @@ uint16_t ModuleExtent(std::span<const uint8_t> header, size_t& extent, uint16_t&
   return kErrorOk;
 }
 
-uint16_t CheckModuleBytes(std::span<const uint8_t> bytes, uint16_t& channel_count) {
-  size_t extent = 0;
-  uint16_t channels = 0;
-  const uint16_t code = ModuleExtent(bytes, extent, channels);
-  if (code != kErrorOk) return code;
-  if (bytes.size() < extent) return kErrorEndOfFile;
-  channel_count = channels;
-  return kErrorOk;
-}
-
 ModuleHandle LoadModule(SoundKitState& state, std::string_view file_name, Player) {
   const std::optional<std::string> found = FindNameIgnoringCase(file_name);
   if (!found) SoundErrorExit(state, kErrorFileNotFound);

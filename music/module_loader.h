@@ -20,8 +20,4 @@ int ChannelsFromSignature(std::string_view signature);
 // for a signature it does not know, 29 for a header cut short).
 uint16_t ModuleExtent(std::span<const uint8_t> header, size_t& extent, uint16_t& channel_count);
 
-// 0 when `bytes` is a whole 31-instrument module; else the kit's error code
-// (15 for a signature it does not know, 29 for a file cut short).
-uint16_t CheckModuleBytes(std::span<const uint8_t> bytes, uint16_t& channel_count);
-
 }  // namespace music
