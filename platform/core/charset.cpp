@@ -80,4 +80,24 @@ uint8_t Cp437FromCodePoint(char32_t code_point) {
   return 0;
 }
 
+char32_t TakeCodePoint(std::string_view& text) {
+  const auto lead = static_cast<uint8_t>(text.front());
+  const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+  if (length == 0 || static_cast<int>(text.size()) < length) {
+    text.remove_prefix(1);
+    return 0xFFFD;
+  }
+  char32_t code_point = length == 1 ? lead : lead & (0x7F >> length);
+  for (int i = 1; i < length; ++i) {
+    const auto next = static_cast<uint8_t>(text[i]);
+    if ((next & 0xC0) != 0x80) {
+      text.remove_prefix(static_cast<std::size_t>(i));
+      return 0xFFFD;
+    }
+    code_point = (code_point << 6) | (next & 0x3F);
+  }
+  text.remove_prefix(static_cast<std::size_t>(length));
+  return code_point;
+}
+
 }  // namespace platform

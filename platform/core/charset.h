@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -17,5 +18,8 @@ std::span<const uint8_t, 2048> CharSet8x8();
 void AppendCp437AsUtf8(uint8_t byte, std::string& out);
 // The code page 437 byte of a Unicode code point, or 0 when it has none.
 uint8_t Cp437FromCodePoint(char32_t code_point);
+// One code point from the front of a non-empty `text`, or U+FFFD for a
+// broken sequence; `text` loses the bytes taken.
+char32_t TakeCodePoint(std::string_view& text);
 
 }  // namespace platform

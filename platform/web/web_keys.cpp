@@ -64,19 +64,12 @@ constexpr std::array<TypedRow, 8> kTypedTable{{
 bool IsEnter(std::string_view code) { return code == "Enter" || code == "NumpadEnter"; }
 
 // The code point of `key` when it is exactly one character ("a", "é"), or 0
-// for a key name ("Shift", "Dead") and anything malformed.
+// for a key name ("Shift", "Dead"); U+FFFD, which has no character on a PC,
+// for one malformed.
 char32_t SingleCodePoint(std::string_view key) {
   if (key.empty()) return 0;
-  const auto lead = static_cast<uint8_t>(key.front());
-  const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-  if (length == 0 || key.size() != length) return 0;
-  char32_t code_point = length == 1 ? lead : lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<uint8_t>(key[i]);
-    if ((next & 0xC0) != 0x80) return 0;
-    code_point = (code_point << 6) | (next & 0x3F);
-  }
-  return code_point;
+  const char32_t code_point = TakeCodePoint(key);
+  return key.empty() ? code_point : 0;
 }
 
 }  // namespace
