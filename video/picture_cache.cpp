@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <limits>
 
 #include "assets/pictures.h"
 #include "video/pcx_items.h"
@@ -24,7 +23,6 @@ struct Recorder {
     } else {
       out.spans.push_back({at, n});
     }
-    out.first = std::min(out.first, at);
     out.end = std::max(out.end, at + n);
   }
   void Fill(int64_t at, uint16_t n, uint8_t colour) {
@@ -66,17 +64,14 @@ DecodedPicture DecodePicture(std::span<const uint8_t> picture) {
   DecodedPicture decoded;
   const std::optional<PcxImage> image = ReadPcxImage(picture);
   if (!image) return decoded;
-  decoded.first = std::numeric_limits<int64_t>::max();
-  decoded.end = std::numeric_limits<int64_t>::min();
   Recorder recorder{decoded};
   decoded.image_end = WalkPcxItems(picture, *image, recorder);
-  if (decoded.spans.empty()) decoded.first = decoded.end = 0;
   return decoded;
 }
 
 bool PlaceDecoded(uint16_t origin, const DecodedPicture& decoded, Surface target) {
   const int64_t base = origin;
-  if (base + decoded.first < 0 || base + decoded.end > kSurfaceBytes) return false;
+  if (base + decoded.end > kSurfaceBytes) return false;
   const uint8_t* from = decoded.pixels.data();
   for (const DecodedPicture::Span& span : decoded.spans) {
     std::memcpy(target.data() + base + span.at, from, span.length);

@@ -19,7 +19,8 @@ struct DecodedPicture {
   };
   std::vector<Span> spans;
   std::vector<uint8_t> pixels;  // the spans' pixels back to back
-  int64_t first = 0;            // the written extent: [first, end) from the corner
+  // One past the last written pixel, from the corner. Every row starts at
+  // least a screen row after the one before, so nothing lies before it.
   int64_t end = 0;
   std::size_t image_end = 0;  // just past the last image item, where the palette search starts
 };
