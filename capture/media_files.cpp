@@ -64,10 +64,8 @@ std::array<uint8_t, 44> WavHeader(const AudioTrack& format, uint32_t data_bytes)
   return head;
 }
 
-}  // namespace
-
-namespace {
 constexpr std::size_t kWriteBufferBytes = 1 << 20;
+
 }  // namespace
 
 WavFile::~WavFile() {

@@ -2,10 +2,9 @@
 // records every scan-out and places the rendered music on the frames.
 #include "capture/show_run.h"
 
-#include <algorithm>
 #include <array>
-#include <cmath>
 #include <optional>
+#include <utility>
 
 #include "capture/audio_layout.h"
 #include "capture/crc32.h"
@@ -15,21 +14,16 @@
 #include "platform/player/headless_music.h"
 
 namespace capture {
-namespace {
-
-uint32_t FrameCrc32(const uint8_t* bytes, std::size_t count) { return Crc32(0, std::span<const uint8_t>(bytes, count)); }
-
-}  // namespace
 
 uint32_t DisplayCrc32(const platform::Pc& pc) {
-  if (pc.Mode() == platform::VideoMode::Graphics) return FrameCrc32(pc.DisplayMemory().data(), platform::kScreenBytes);
+  if (pc.Mode() == platform::VideoMode::Graphics) return Crc32(0, pc.DisplayMemory());
   std::array<uint8_t, platform::kTextColumns * platform::kTextRows * 2> cells{};
   std::size_t i = 0;
   for (const platform::TextCell& cell : pc.Text().AllCells()) {
     cells[i++] = cell.character;
     cells[i++] = cell.attribute;
   }
-  return FrameCrc32(cells.data(), cells.size());
+  return Crc32(0, cells);
 }
 
 uint32_t PaletteCrc32(const platform::Pc& pc) {
@@ -40,13 +34,13 @@ uint32_t PaletteCrc32(const platform::Pc& pc) {
     bytes[i++] = entry.green;
     bytes[i++] = entry.blue;
   }
-  return FrameCrc32(bytes.data(), bytes.size());
+  return Crc32(0, bytes);
 }
 
 uint32_t WhitePaletteCrc32() {
   std::array<uint8_t, platform::kPaletteEntries * 3> bytes;
   bytes.fill(63);
-  return FrameCrc32(bytes.data(), bytes.size());
+  return Crc32(0, bytes);
 }
 
 ShowRun RunShow(uint32_t seed, const FrameCallback& on_frame, const AudioOutput& audio_output) {
