@@ -23,7 +23,6 @@
 #include "platform/sdl/scaler.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_scancodes.h"
-#include "platform/sdl/window_size.h"
 
 namespace platform {
 namespace {
@@ -110,7 +109,6 @@ class SdlPc final : public RealTimePc {
   bool HandleEvent(const SDL_Event& event);
   bool HandleKeyDown(const SDL_KeyboardEvent& key);
   void ToggleFullScreen();
-  void FitToShownWindow(const SDL_Surface& surface, int& width, int& height);
   bool PrepareSurface(SDL_Surface* surface, int source_width, int source_height);
   void ScanOutGraphics(SDL_Surface* surface);
   void ScanOutText(SDL_Surface* surface);
@@ -122,10 +120,9 @@ class SdlPc final : public RealTimePc {
   uint8_t last_press_scan_ = 0;
   // What the window shows now, to repaint the text screen only on change.
   bool repaint_ = true;
+  int windowed_width_ = 0;
+  int windowed_height_ = 0;
   SDL_Surface* painted_surface_ = nullptr;
-  bool ask_window_size_ = true;
-  int shown_width_ = 0;
-  int shown_height_ = 0;
   VideoMode painted_mode_ = VideoMode::Text;
   TextScreen::Cells painted_cells_{};
   std::array<uint8_t, kScreenBytes> painted_memory_{};
@@ -147,7 +144,6 @@ bool SdlPc::HandleEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) RequestQuit();
       repaint_ = true;
-      ask_window_size_ = true;
       return false;
     case SDL_KEYDOWN:
       return HandleKeyDown(event.key);
@@ -181,38 +177,24 @@ bool SdlPc::HandleKeyDown(const SDL_KeyboardEvent& key) {
   return typed.has_value();
 }
 
+// Leaving full screen asks for the window's size from before once more:
+// where no window manager carried the full screen out, SDL would otherwise
+// keep the screen's size as the window's.
 void SdlPc::ToggleFullScreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (!full) SDL_GetWindowSize(window_, &windowed_width_, &windowed_height_);
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (full && windowed_width_ > 0) SDL_SetWindowSize(window_, windowed_width_, windowed_height_);
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
   repaint_ = true;
-  ask_window_size_ = true;
-}
-
-// SDL takes a full-screen request as carried out at once, but without a
-// window manager nobody carries it out and the window keeps its size: the
-// picture is laid out for the size the window has on the screen, within
-// the surface. It is asked after every window event and surface change,
-// and then every frame for as long as the two differ, since a window
-// manager's resize arrives later.
-void SdlPc::FitToShownWindow(const SDL_Surface& surface, int& width, int& height) {
-  if (ask_window_size_ && !ShownWindowSize(window_, shown_width_, shown_height_)) {
-    shown_width_ = surface.w;
-    shown_height_ = surface.h;
-  }
-  ask_window_size_ = shown_width_ != surface.w || shown_height_ != surface.h;
-  width = std::clamp(shown_width_, 1, surface.w);
-  height = std::clamp(shown_height_, 1, surface.h);
 }
 
 // Fetches the window surface (SDL renews it after a resize) and the scale
 // map for it; false when there is nothing to paint on.
 bool SdlPc::PrepareSurface(SDL_Surface* surface, int source_width, int source_height) {
   if (surface == nullptr || surface->w <= 0 || surface->h <= 0) return false;
-  if (surface != painted_surface_) ask_window_size_ = true;
-  int width = 0;
-  int height = 0;
-  FitToShownWindow(*surface, width, height);
+  const int width = surface->w;
+  const int height = surface->h;
   if (surface != painted_surface_ || map_.window_width != width || map_.window_height != height ||
       map_.source_width != source_width || map_.source_height != source_height) {
     map_ = BuildScaleMap(source_width, source_height, width, height);
