@@ -119,6 +119,7 @@ bool RecordPass(const Options& options, uint32_t seed, const std::string& audio_
   WavFile wav;
   if (!audio_path.empty() && !wav.Open(audio_path, error)) return Fail(error);
   bool stills_ok = true;
+  platform::Monitor monitor;
   run = RunShow(
       seed,
       [&](const platform::HeadlessPc& pc, const FrameRecord& record) {
@@ -127,7 +128,8 @@ bool RecordPass(const Options& options, uint32_t seed, const std::string& audio_
             record.frame > options.stills_last) {
           return;
         }
-        stills_ok = WritePng(StillPath(options, record.frame), platform::FrameImage(pc, platform::CursorBlinkOn(record.frame)), error);
+        monitor.ScanOut(pc, platform::CursorBlinkOn(record.frame));
+        stills_ok = WritePng(StillPath(options, record.frame), platform::FrameImage(monitor), error);
       },
       [&](std::span<const uint8_t> samples, const AudioTrack& format) { wav.Append(samples, format.bits); });
   progress.Done();
@@ -145,12 +147,15 @@ bool VideoPass(const Options& options, const ShowRun& first, const std::string& 
   if (!encoder.Start(settings, error)) return Fail(error);
   ProgressBar progress("encoding video");
   bool frames_ok = true;
+  platform::Monitor monitor;
   const double total = static_cast<double>(first.frames.size());
   const ShowRun again = RunShow(
       first.seed,
       [&](const platform::HeadlessPc& pc, const FrameRecord& record) {
         progress.Show(record.frame / total);
-        if (frames_ok) frames_ok = encoder.WriteFrame(platform::FrameImage(pc, platform::CursorBlinkOn(record.frame)), error);
+        if (!frames_ok) return;
+        monitor.ScanOut(pc, platform::CursorBlinkOn(record.frame));
+        frames_ok = encoder.WriteFrame(platform::FrameImage(monitor), error);
       },
       [](std::span<const uint8_t>, const AudioTrack&) {});
   progress.Done();

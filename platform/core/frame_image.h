@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/monitor.h"
 #include "platform/core/pc.h"
 
 namespace platform {
@@ -15,8 +16,10 @@ struct RgbImage {
   std::vector<uint8_t> rgb;  // row-major, red, green, blue per pixel
 };
 
-// What the monitor shows now. `cursor_on` is the blink phase of the text
-// cursor (a hidden cursor stays hidden either way).
+// What the monitor shows.
+RgbImage FrameImage(const Monitor& monitor);
+// What a monitor would show of the adapter now. `cursor_on` is the blink
+// phase of the text cursor (a hidden cursor stays hidden either way).
 RgbImage FrameImage(const Pc& pc, bool cursor_on);
 
 }  // namespace platform

@@ -1,25 +1,10 @@
-// The 4:3 letterbox and the nearest-neighbour scaler.
+// The nearest-neighbour scaler for the window surface.
 #include "platform/sdl/scaler.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace platform {
-
-PixelRect LetterboxRect(int window_width, int window_height) {
-  if (window_width <= 0 || window_height <= 0) return {};
-  PixelRect rect;
-  if (int64_t{window_width} * 3 >= int64_t{window_height} * 4) {
-    rect.height = window_height;
-    rect.width = std::min(window_width, static_cast<int>((int64_t{window_height} * 4 + 1) / 3));
-  } else {
-    rect.width = window_width;
-    rect.height = std::min(window_height, static_cast<int>((int64_t{window_width} * 3 + 2) / 4));
-  }
-  rect.x = (window_width - rect.width) / 2;
-  rect.y = (window_height - rect.height) / 2;
-  return rect;
-}
 
 ScaleMap BuildScaleMap(int source_width, int source_height, int window_width, int window_height) {
   ScaleMap map;
@@ -53,8 +38,7 @@ void FillRow(uint32_t* row, int count, uint32_t value) { std::fill(row, row + co
 
 }  // namespace
 
-void ScaleIndexed(std::span<const uint8_t> source, const ScaleMap& map, const std::array<uint32_t, 256>& colours,
-                  uint32_t black, WindowPixels window) {
+void ScaleFrame(std::span<const uint32_t> source, const ScaleMap& map, uint32_t black, WindowPixels window) {
   const PixelRect& picture = map.picture;
   for (int y = 0; y < map.window_height; ++y) {
     uint32_t* row = window.pixels + static_cast<std::ptrdiff_t>(y) * window.pitch_pixels;
@@ -70,13 +54,36 @@ void ScaleIndexed(std::span<const uint8_t> source, const ScaleMap& map, const st
       std::memcpy(out, out - window.pitch_pixels, sizeof(uint32_t) * static_cast<std::size_t>(picture.width));
       continue;
     }
-    // One colour look-up per source pixel, written over its run of columns.
-    const uint8_t* in = source.data() + static_cast<std::ptrdiff_t>(map.source_row[picture_y]) * map.source_width;
+    const uint32_t* in = source.data() + static_cast<std::ptrdiff_t>(map.source_row[picture_y]) * map.source_width;
     for (int x = 0; x < map.source_width; ++x) {
-      const uint32_t colour = colours[in[x]];
-      for (int run = map.column_run[x]; run > 0; --run) *out++ = colour;
+      for (int run = map.column_run[x]; run > 0; --run) *out++ = in[x];
     }
   }
+}
+
+void PaintSpans(std::span<const uint32_t> source, std::span<const RowSpan> spans, const ScaleMap& map,
+                WindowPixels window) {
+  for (const RowSpan& span : spans) {
+    const int rows = map.row_start[span.row + 1] - map.row_start[span.row];
+    if (rows == 0) continue;
+    const uint32_t* in = source.data() + static_cast<std::ptrdiff_t>(span.row) * map.source_width;
+    uint32_t* first = window.pixels +
+                      static_cast<std::ptrdiff_t>(map.picture.y + map.row_start[span.row]) * window.pitch_pixels +
+                      map.picture.x + map.column_start[span.left];
+    uint32_t* out = first;
+    for (int x = span.left; x < span.right; ++x) {
+      for (int run = map.column_run[x]; run > 0; --run) *out++ = in[x];
+    }
+    const std::size_t bytes = sizeof(uint32_t) * static_cast<std::size_t>(out - first);
+    for (int r = 1; r < rows; ++r) std::memcpy(first + static_cast<std::ptrdiff_t>(r) * window.pitch_pixels, first, bytes);
+  }
+}
+
+PixelRect BandWindowRect(const ScaleMap& map, const SourceBand& band) {
+  const int top = map.row_start[band.top], bottom = map.row_start[band.bottom];
+  const int left = map.column_start[band.left], right = map.column_start[band.right];
+  if (top >= bottom || left >= right) return {};
+  return {map.picture.x + left, map.picture.y + top, right - left, bottom - top};
 }
 
 }  // namespace platform

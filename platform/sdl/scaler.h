@@ -1,26 +1,16 @@
-// Turns the adapter's picture into window pixels: the 4:3 letterbox and the
-// nearest-neighbour scaler.
+// Turns the monitor's picture into window pixels for the window surface:
+// the 4:3 letterbox, nearest-neighbour scaling, and the painting of only
+// the spans that changed.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "platform/core/monitor.h"
+#include "platform/core/picture_fit.h"
 
 namespace platform {
-
-struct PixelRect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  bool operator==(const PixelRect&) const = default;
-};
-
-// The largest 4:3 rectangle that fits a window of this size, centred; the
-// rest of the window is black bars. Empty for an empty window.
-PixelRect LetterboxRect(int window_width, int window_height);
 
 // The source row and column that each window row and column of the picture
 // shows. Built once per window size and source size.
@@ -47,9 +37,18 @@ struct WindowPixels {
   int pitch_pixels = 0;
 };
 
-// Paints an indexed source image through `colours` into the window, and the
-// bars around it in `black`. Rows that repeat a source row are copied.
-void ScaleIndexed(std::span<const uint8_t> source, const ScaleMap& map, const std::array<uint32_t, 256>& colours,
-                  uint32_t black, WindowPixels window);
+// Paints the source picture (source_width × source_height, row after row)
+// into the window, and the bars around it in `black`. Rows that repeat a
+// source row are copied.
+void ScaleFrame(std::span<const uint32_t> source, const ScaleMap& map, uint32_t black, WindowPixels window);
+
+// Over a window that shows an earlier picture, paints the spans of the
+// source that changed since, as ScaleFrame would paint them.
+void PaintSpans(std::span<const uint32_t> source, std::span<const RowSpan> spans, const ScaleMap& map,
+                WindowPixels window);
+
+// The window rectangle that shows a band, for the display server to copy;
+// empty when no window pixel shows it.
+PixelRect BandWindowRect(const ScaleMap& map, const SourceBand& band);
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-// The SDL2 backend: a window surface painted by our own scaler, a virtual
+// The SDL2 backend: the monitor's picture in a window, a virtual
 // retrace on the monotonic clock, and SDL key events fed to the keyboard.
 #include "platform/sdl/sdl_pc.h"
 
@@ -14,15 +14,14 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/charset.h"
+#include "platform/core/monitor.h"
 #include "platform/core/music_host.h"
 #include "platform/core/real_time_pc.h"
 #include "platform/core/text_raster.h"
-#include "platform/sdl/changed_bands.h"
 #include "platform/sdl/library_messages.h"
-#include "platform/sdl/scaler.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_scancodes.h"
+#include "platform/sdl/window_presenter.h"
 
 namespace platform {
 namespace {
@@ -63,7 +62,8 @@ void TakeHangUpAsQuit() {
 
 class SdlPc final : public RealTimePc {
  public:
-  explicit SdlPc(SDL_Window* window) : RealTimePc(MonotonicNs()), window_(window) {
+  SdlPc(SDL_Window* window, std::unique_ptr<WindowPresenter> presenter)
+      : RealTimePc(MonotonicNs()), window_(window), presenter_(std::move(presenter)) {
     SetMusicHost(MakeSdlMusicHost(*this));
     SDL_StartTextInput();
     ScanOut();
@@ -72,7 +72,7 @@ class SdlPc final : public RealTimePc {
   ~SdlPc() override {
     // The music host may hold an SDL audio device: close it before SDL goes.
     SetMusicHost(nullptr);
-    if (staging_ != nullptr) SDL_FreeSurface(staging_);
+    presenter_.reset();
     SDL_DestroyWindow(window_);
     SDL_Quit();
   }
@@ -109,31 +109,15 @@ class SdlPc final : public RealTimePc {
   bool HandleEvent(const SDL_Event& event);
   bool HandleKeyDown(const SDL_KeyboardEvent& key);
   void ToggleFullScreen();
-  bool PrepareSurface(SDL_Surface* surface, int source_width, int source_height);
-  void ScanOutGraphics(SDL_Surface* surface);
-  void ScanOutText(SDL_Surface* surface);
-  bool TextPictureUnchanged(bool cursor_on) const;
-  void Paint(SDL_Surface* surface, std::span<const uint8_t> source, const std::array<uint32_t, 256>& colours);
-  void PaintChangedBands(SDL_Surface* surface);
 
   SDL_Window* window_;
   uint8_t last_press_scan_ = 0;
-  // What the window shows now, to repaint the text screen only on change.
+  // The next picture shows on the whole window again.
   bool repaint_ = true;
   int windowed_width_ = 0;
   int windowed_height_ = 0;
-  SDL_Surface* painted_surface_ = nullptr;
-  VideoMode painted_mode_ = VideoMode::Text;
-  TextScreen::Cells painted_cells_{};
-  std::array<uint8_t, kScreenBytes> painted_memory_{};
-  std::array<Rgb6, kPaletteEntries> painted_palette_{};
-  std::array<uint32_t, kPaletteEntries> painted_colours_{};  // the palette in the surface's format
-  int painted_cursor_column_ = -1;
-  int painted_cursor_row_ = -1;
-  bool painted_cursor_on_ = false;
-  ScaleMap map_;
-  SDL_Surface* staging_ = nullptr;
-  std::vector<uint8_t> text_pixels_ = std::vector<uint8_t>(kTextPixelWidth * kTextPixelHeight);
+  std::unique_ptr<WindowPresenter> presenter_;
+  Monitor monitor_;
 };
 
 bool SdlPc::HandleEvent(const SDL_Event& event) {
@@ -189,114 +173,12 @@ void SdlPc::ToggleFullScreen() {
   repaint_ = true;
 }
 
-// Fetches the window surface (SDL renews it after a resize) and the scale
-// map for it; false when there is nothing to paint on.
-bool SdlPc::PrepareSurface(SDL_Surface* surface, int source_width, int source_height) {
-  if (surface == nullptr || surface->w <= 0 || surface->h <= 0) return false;
-  const int width = surface->w;
-  const int height = surface->h;
-  if (surface != painted_surface_ || map_.window_width != width || map_.window_height != height ||
-      map_.source_width != source_width || map_.source_height != source_height) {
-    map_ = BuildScaleMap(source_width, source_height, width, height);
-    painted_surface_ = surface;
-    repaint_ = true;
-    if (staging_ != nullptr) SDL_FreeSurface(staging_);
-    staging_ = nullptr;
-    if (surface->format->BytesPerPixel != 4) {
-      staging_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_XRGB8888);
-      if (staging_ == nullptr) return false;
-    }
-  }
-  return true;
-}
-
-bool SdlPc::TextPictureUnchanged(bool cursor_on) const {
-  return !repaint_ && painted_mode_ == VideoMode::Text && painted_cells_ == Text().AllCells() &&
-         painted_cursor_column_ == Text().CursorColumn() && painted_cursor_row_ == Text().CursorRow() &&
-         painted_cursor_on_ == cursor_on;
-}
-
-void SdlPc::Paint(SDL_Surface* surface, std::span<const uint8_t> source, const std::array<uint32_t, 256>& colours) {
-  SDL_Surface* target = staging_ != nullptr ? staging_ : surface;
-  const SDL_PixelFormat* format = target->format;
-  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
-  ScaleIndexed(source, map_, colours, SDL_MapRGB(format, 0, 0, 0),
-               WindowPixels{static_cast<uint32_t*>(target->pixels), target->pitch / 4});
-  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-  if (staging_ != nullptr) SDL_BlitSurface(staging_, nullptr, surface, nullptr);
-  SDL_UpdateWindowSurface(window_);
-  repaint_ = false;
-}
-
 void SdlPc::ScanOut() {
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (Mode() == VideoMode::Graphics) {
-    ScanOutGraphics(surface);
-  } else {
-    ScanOutText(surface);
-  }
-}
-
-// Only the spans that changed are scaled, and the few bands around them
-// are handed to the window.
-void SdlPc::PaintChangedBands(SDL_Surface* surface) {
-  SDL_Surface* target = staging_ != nullptr ? staging_ : surface;
-  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
-  const std::vector<SourceBand> bands =
-      PaintChanges(painted_memory_, DisplayMemory(), map_, painted_colours_,
-                   WindowPixels{static_cast<uint32_t*>(target->pixels), target->pitch / 4});
-  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-  std::array<SDL_Rect, kMostBands> rects{};
-  int count = 0;
-  for (const SourceBand& band : bands) {
-    const PixelRect painted = BandWindowRect(map_, band);
-    if (painted.width > 0 && painted.height > 0) rects[count++] = {painted.x, painted.y, painted.width, painted.height};
-  }
-  for (int i = 0; staging_ != nullptr && i < count; ++i) {
-    SDL_Rect to = rects[i];
-    SDL_BlitSurface(staging_, &rects[i], surface, &to);
-  }
-  if (count > 0) SDL_UpdateWindowSurfaceRects(window_, rects.data(), count);
-}
-
-void SdlPc::ScanOutGraphics(SDL_Surface* surface) {
-  if (!PrepareSurface(surface, kScreenWidth, kScreenHeight)) return;
-  // With the palette, the mode and the window as they were, what the
-  // window shows differs only where the display memory changed; a still
-  // frame (a held picture, no stars) needs no paint at all.
-  if (!repaint_ && painted_mode_ == VideoMode::Graphics && painted_palette_ == Palette()) {
-    PaintChangedBands(surface);
-    return;
-  }
-  std::copy(DisplayMemory().begin(), DisplayMemory().end(), painted_memory_.begin());
-  painted_palette_ = Palette();
-  const SDL_PixelFormat* format = (staging_ != nullptr ? staging_ : surface)->format;
-  for (int i = 0; i < kPaletteEntries; ++i) {
-    const Rgb6 entry = painted_palette_[i];
-    painted_colours_[i] = SDL_MapRGB(format, Expand6To8(entry.red), Expand6To8(entry.green), Expand6To8(entry.blue));
-  }
-  Paint(surface, painted_memory_, painted_colours_);
-  painted_mode_ = VideoMode::Graphics;
-}
-
-void SdlPc::ScanOutText(SDL_Surface* surface) {
-  if (!PrepareSurface(surface, kTextPixelWidth, kTextPixelHeight)) return;
-  const uint64_t frame = NextRetraceAfter(NowNs());
-  const bool cursor_on = Text().CursorVisible() && CursorBlinkOn(frame);
-  if (TextPictureUnchanged(cursor_on)) return;
-  const SDL_PixelFormat* format = (staging_ != nullptr ? staging_ : surface)->format;
-  std::array<uint32_t, 256> colours{};
-  for (int i = 0; i < 16; ++i) {
-    colours[i] = SDL_MapRGB(format, kTextColours[i].red, kTextColours[i].green, kTextColours[i].blue);
-  }
-  RasteriseText(Text(), CharSet8x16(), cursor_on,
-                std::span<uint8_t, kTextPixelWidth * kTextPixelHeight>(text_pixels_.data(), text_pixels_.size()));
-  Paint(surface, text_pixels_, colours);
-  painted_mode_ = VideoMode::Text;
-  painted_cells_ = Text().AllCells();
-  painted_cursor_column_ = Text().CursorColumn();
-  painted_cursor_row_ = Text().CursorRow();
-  painted_cursor_on_ = cursor_on;
+  const bool cursor_on = CursorBlinkOn(NextRetraceAfter(NowNs()));
+  // A still frame (a held picture, no stars) needs no paint at all.
+  if (!monitor_.ScanOut(*this, cursor_on) && !repaint_) return;
+  presenter_->Present(monitor_, monitor_.TakeChanges(), repaint_);
+  repaint_ = false;
 }
 
 // SDL falls back to its offscreen driver when no display answers, which
@@ -331,20 +213,18 @@ std::unique_ptr<Pc> OpenSdlPc(std::string& error) {
   // Sleeps end within a few microseconds of their deadline rather than the
   // default 50 µs slack.
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-  // The window surface is painted by our own scaler; a GL texture path costs
-  // far more CPU under a software X server.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SilenceLibraryMessages();
   if (!InitVideo(error)) return nullptr;
   TakeHangUpAsQuit();
   SDL_Window* window = SDL_CreateWindow("vexilune", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        kDefaultWindowWidth, kDefaultWindowHeight, SDL_WINDOW_RESIZABLE);
+                                        kDefaultWindowWidth, kDefaultWindowHeight,
+                                        SDL_WINDOW_RESIZABLE | PresenterWindowFlags());
   if (window == nullptr) {
     error = SDL_GetError();
     SDL_Quit();
     return nullptr;
   }
-  auto pc = std::make_unique<SdlPc>(window);
+  auto pc = std::make_unique<SdlPc>(window, MakeWindowPresenter(window));
   // Audio may be missing (no sound card, no server): the music host looks
   // at what opened and plays silently otherwise.
   SDL_InitSubSystem(SDL_INIT_AUDIO);

@@ -8,13 +8,10 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
-#include <array>
 #include <string>
-#include <vector>
 
-#include "platform/core/charset.h"
+#include "platform/core/monitor.h"
 #include "platform/core/real_time_pc.h"
-#include "platform/core/text_raster.h"
 #include "platform/web/web_audio.h"
 #include "platform/web/web_bridge.h"
 #include "platform/web/web_keys.h"
@@ -78,13 +75,7 @@ class WebPc final : public RealTimePc {
   // Key events arrive while the program sleeps and wait in their own queue.
   bool HostEventsPending() const override { return !keys_.Empty(); }
 
-  void ScanOut() override {
-    if (Mode() == VideoMode::Graphics) {
-      ScanOutGraphics();
-    } else {
-      ScanOutText();
-    }
-  }
+  void ScanOut() override;
 
  private:
   static EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* user) {
@@ -109,68 +100,26 @@ class WebPc final : public RealTimePc {
     return full_screen_key || !BrowserKeepsKey(event);
   }
 
-  void ScanOutGraphics();
-  void ScanOutText();
-  void Present(int width, int height) { vex_present(rgba_.data(), width, height); }
-
   KeyEventQueue keys_;
-  // What the page was handed last, to convert only what changed.
-  bool presented_ = false;
-  VideoMode presented_mode_ = VideoMode::Text;
-  std::array<uint8_t, kScreenBytes> presented_memory_{};
-  std::array<Rgb6, kPaletteEntries> presented_palette_{};
-  TextScreen::Cells presented_cells_{};
-  int presented_cursor_column_ = -1;
-  int presented_cursor_row_ = -1;
-  bool presented_cursor_on_ = false;
-  std::vector<uint8_t> text_pixels_ = std::vector<uint8_t>(std::size_t{kTextPixelWidth} * kTextPixelHeight);
-  std::vector<uint8_t> rgba_ = std::vector<uint8_t>(std::size_t{kTextPixelWidth} * kTextPixelHeight * 4);
+  Monitor monitor_{kRgbaBytes};
+  // The text screen whose lines the page was handed last.
+  bool lines_sent_ = false;
+  TextScreen::Cells sent_cells_{};
 };
 
-void WebPc::ScanOutGraphics() {
+void WebPc::ScanOut() {
+  const bool cursor_on = CursorBlinkOn(NextRetraceAfter(PageClockNs()));
   // A still frame (a held picture, no stars) needs no new picture.
-  if (presented_ && presented_mode_ == VideoMode::Graphics && presented_palette_ == Palette() &&
-      std::equal(presented_memory_.begin(), presented_memory_.end(), DisplayMemory().begin())) {
-    return;
+  if (monitor_.ScanOut(*this, cursor_on)) {
+    monitor_.TakeChanges();
+    // The pixels are RGBA bytes in memory order, as ImageData holds them.
+    vex_present(reinterpret_cast<const uint8_t*>(monitor_.Pixels().data()), monitor_.Width(), monitor_.Height());
   }
-  std::copy(DisplayMemory().begin(), DisplayMemory().end(), presented_memory_.begin());
-  presented_palette_ = Palette();
-  std::array<uint32_t, kPaletteEntries> colours{};
-  for (int i = 0; i < kPaletteEntries; ++i) {
-    const Rgb6 entry = presented_palette_[i];
-    // RGBA bytes in memory order, as ImageData holds them.
-    colours[i] = Expand6To8(entry.red) | Expand6To8(entry.green) << 8 | Expand6To8(entry.blue) << 16 | 0xFF000000u;
-  }
-  auto* out = reinterpret_cast<uint32_t*>(rgba_.data());
-  for (const uint8_t index : presented_memory_) *out++ = colours[index];
-  presented_ = true;
-  presented_mode_ = VideoMode::Graphics;
-  Present(kScreenWidth, kScreenHeight);
-}
-
-void WebPc::ScanOutText() {
-  const uint64_t frame = NextRetraceAfter(PageClockNs());
-  const bool cursor_on = Text().CursorVisible() && CursorBlinkOn(frame);
-  const bool cells_changed = !presented_ || presented_mode_ != VideoMode::Text || presented_cells_ != Text().AllCells();
-  if (!cells_changed && presented_cursor_column_ == Text().CursorColumn() &&
-      presented_cursor_row_ == Text().CursorRow() && presented_cursor_on_ == cursor_on) {
-    return;
-  }
-  RasteriseText(Text(), CharSet8x16(), cursor_on,
-                std::span<uint8_t, kTextPixelWidth * kTextPixelHeight>(text_pixels_.data(), text_pixels_.size()));
-  auto* out = reinterpret_cast<uint32_t*>(rgba_.data());
-  for (const uint8_t colour : text_pixels_) {
-    const Rgb8& rgb = kTextColours[colour & 0x0F];
-    *out++ = rgb.red | rgb.green << 8 | rgb.blue << 16 | 0xFF000000u;
-  }
-  presented_ = true;
-  presented_mode_ = VideoMode::Text;
-  presented_cells_ = Text().AllCells();
-  presented_cursor_column_ = Text().CursorColumn();
-  presented_cursor_row_ = Text().CursorRow();
-  presented_cursor_on_ = cursor_on;
-  Present(kTextPixelWidth, kTextPixelHeight);
-  if (cells_changed) {
+  if (Mode() == VideoMode::Graphics) {
+    lines_sent_ = false;
+  } else if (!lines_sent_ || sent_cells_ != Text().AllCells()) {
+    lines_sent_ = true;
+    sent_cells_ = Text().AllCells();
     std::string lines;
     for (const std::string& line : TextLinesUtf8()) lines += line + '\n';
     vex_text_lines(lines.c_str());
