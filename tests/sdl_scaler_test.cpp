@@ -45,16 +45,30 @@ struct Painted {
 };
 
 Painted PaintRowNumbers(int window_width, int window_height, bool by_column) {
-  std::vector<uint8_t> source(320 * 200);
+  std::vector<uint32_t> source(320 * 200);
   for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) source[y * 320 + x] = static_cast<uint8_t>(by_column ? x % 256 : y);
+    for (int x = 0; x < 320; ++x) source[y * 320 + x] = 0x1000u + static_cast<uint32_t>(by_column ? x % 256 : y);
   }
-  std::array<uint32_t, 256> colours{};
-  for (int i = 0; i < 256; ++i) colours[i] = 0x1000u + static_cast<uint32_t>(i);
   Painted painted{window_width, window_height, std::vector<uint32_t>(window_width * window_height, 0xDEADu)};
   const platform::ScaleMap map = platform::BuildScaleMap(320, 200, window_width, window_height);
-  platform::ScaleIndexed(source, map, colours, 0xB1ACu, {painted.pixels.data(), window_width});
+  platform::ScaleFrame(source, map, 0xB1ACu, {painted.pixels.data(), window_width});
   return painted;
+}
+
+// Sharp scaling's first step: the largest whole multiple that fits the
+// picture both ways, never less than one.
+TEST(Letterbox, WholeMultipleIsTheLargestThatFitsBothWays) {
+  struct Case {
+    int source_width, source_height, window_width, window_height, multiple;
+  } const cases[] = {
+      {320, 200, 960, 720, 3},  {320, 200, 1280, 960, 4}, {320, 200, 1920, 1080, 4}, {640, 400, 960, 720, 1},
+      {640, 400, 1280, 960, 2}, {640, 400, 2560, 1600, 3}, {320, 200, 200, 150, 1},  {320, 200, 0, 0, 1},
+  };
+  for (const auto& c : cases) {
+    const PixelRect picture = platform::LetterboxRect(c.window_width, c.window_height);
+    EXPECT_EQ(platform::WholeMultiple(c.source_width, c.source_height, picture), c.multiple)
+        << c.source_width << "x" << c.source_height << " in " << c.window_width << "x" << c.window_height;
+  }
 }
 
 TEST(Scaler, EverySourceRowShowsInOrderWithEvenHeights) {
