@@ -1,0 +1,243 @@
+// The window's pixels on a private X server (started by live/backend.sh)
+// against a reference scaling of the capture's still of the same frame: a
+// graphics frame and a text frame of the show, at the first window size and
+// after resizes. The presentation path comes from the environment
+// (VEXILUNE_PRESENT, VEXILUNE_SCALING), as the program takes it: the window
+// surface and the renderer with nearest scaling must match exactly, sharp
+// scaling within the rounding of one smoothing pass.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "demo/program.h"
+#include "platform/core/frame_image.h"
+#include "platform/core/headless_pc.h"
+#include "platform/core/picture_fit.h"
+#include "platform/player/headless_music.h"
+#include "platform/sdl/sdl_pc.h"
+#include "test_support.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;
+  const uint8_t* At(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
+};
+
+std::string CommandOutput(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[65536];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+  pclose(pipe);
+  return out;
+}
+
+std::string WindowId() { return CommandOutput("xdotool search --name '^vexilune$' | head -n1 | tr -d '\\n'"); }
+
+// The window as the X server shows it, read back through xwd (a big-endian
+// header, then 32-bit pixels).
+Image WindowImage() {
+  const std::string shot = CommandOutput("xwd -silent -id " + WindowId());
+  if (shot.size() < 100) return {};
+  auto field = [&shot](std::size_t offset) {
+    uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<uint8_t>(shot[offset + i]);
+    return value;
+  };
+  const uint32_t header_size = field(0), width = field(16), height = field(20), bits_per_pixel = field(44);
+  const uint32_t bytes_per_line = field(48), colours = field(76);
+  if (bits_per_pixel != 32 || field(28) != 0) return {};
+  Image image{static_cast<int>(width), static_cast<int>(height), {}};
+  const std::size_t start = header_size + 12 * colours;
+  if (shot.size() < start + std::size_t{bytes_per_line} * height) return {};
+  image.rgb.resize(std::size_t{width} * height * 3);
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      const auto* p = reinterpret_cast<const uint8_t*>(shot.data()) + start + std::size_t{y} * bytes_per_line + x * 4;
+      uint8_t* out = &image.rgb[(std::size_t{y} * width + x) * 3];
+      out[0] = p[2];
+      out[1] = p[1];
+      out[2] = p[0];
+    }
+  }
+  return image;
+}
+
+bool SharpScaling() {
+  const char* present = std::getenv("VEXILUNE_PRESENT");
+  const char* scaling = std::getenv("VEXILUNE_SCALING");
+  return present != nullptr && std::string(present) == "renderer" &&
+         !(scaling != nullptr && std::string(scaling) == "nearest");
+}
+
+// The still scaled into a window of this size: the 4:3 rectangle between
+// black bars, sampled at the centre of each window pixel; with sharp
+// scaling, first the whole multiple and then one linear pass from it.
+// `tie` moves the sampling point a hair back: where it falls exactly on the
+// edge between two source pixels, the GPU may take either.
+Image ReferenceScaling(const platform::RgbImage& still, int width, int height, double tie_u = 0, double tie_v = 0) {
+  Image out{width, height, std::vector<uint8_t>(std::size_t(width) * height * 3, 0)};
+  const platform::PixelRect fit = platform::LetterboxRect(width, height);
+  const int k = SharpScaling() ? platform::WholeMultiple(still.width, still.height, fit) : 1;
+  const int big_w = still.width * k, big_h = still.height * k;
+  const bool linear = SharpScaling() && !(big_w == fit.width && big_h == fit.height);
+  auto source = [&](int x, int y, int c) {
+    x = std::clamp(x, 0, big_w - 1) / k;
+    y = std::clamp(y, 0, big_h - 1) / k;
+    return double{still.rgb[(static_cast<std::size_t>(y) * still.width + x) * 3 + c]};
+  };
+  for (int y = 0; y < fit.height; ++y) {
+    for (int x = 0; x < fit.width; ++x) {
+      uint8_t* pixel = &out.rgb[(static_cast<std::size_t>(fit.y + y) * width + fit.x + x) * 3];
+      const double u = (x + 0.5) * big_w / fit.width - tie_u, v = (y + 0.5) * big_h / fit.height - tie_v;
+      for (int c = 0; c < 3; ++c) {
+        if (!linear) {
+          pixel[c] = static_cast<uint8_t>(source(static_cast<int>(u), static_cast<int>(v), c));
+          continue;
+        }
+        const double fu = u - 0.5, fv = v - 0.5;
+        const int x0 = static_cast<int>(std::floor(fu)), y0 = static_cast<int>(std::floor(fv));
+        const double ax = fu - x0, ay = fv - y0;
+        const double value = (1 - ay) * ((1 - ax) * source(x0, y0, c) + ax * source(x0 + 1, y0, c)) +
+                             ay * ((1 - ax) * source(x0, y0 + 1, c) + ax * source(x0 + 1, y0 + 1, c));
+        pixel[c] = static_cast<uint8_t>(std::lround(value));
+      }
+    }
+  }
+  return out;
+}
+
+// The largest difference of one colour component, and where.
+struct Difference {
+  int most = 256;
+  int x = -1, y = -1;
+};
+
+// Against the closest of the references, pixel by pixel.
+Difference Compare(const Image& window, const std::vector<Image>& references) {
+  const Image& reference = references.front();
+  if (window.width != reference.width || window.height != reference.height) return {};
+  Difference d{0, -1, -1};
+  for (int y = 0; y < window.height; ++y) {
+    for (int x = 0; x < window.width; ++x) {
+      for (int c = 0; c < 3; ++c) {
+        int diff = 256;
+        for (const Image& r : references) diff = std::min(diff, std::abs(window.At(x, y)[c] - r.At(x, y)[c]));
+        if (diff > d.most) d = {diff, x, y};
+      }
+    }
+  }
+  return d;
+}
+
+// One graphics frame (stars, the first face) and one text frame of the show,
+// as the capture's stills are made, with the state that made them.
+struct Frame {
+  platform::VideoMode mode = platform::VideoMode::Text;
+  std::vector<uint8_t> memory;
+  std::array<platform::Rgb6, platform::kPaletteEntries> palette{};
+  platform::TextScreen text;
+};
+
+std::vector<Frame> ShowFrames() {
+  test_support::ScratchDirectory scratch;
+  test_support::WriteFile(scratch.path() / "SOUND.CFG", test_support::NoSoundConfig());
+  test_support::CopyDataFiles(scratch.path());
+  std::vector<Frame> frames;
+  platform::HeadlessPc pc{platform::MakeHeadlessMusicHost, 1234};
+  pc.ScheduleKeyStroke(600'000, platform::TypedKey{' ', platform::scan::Space});
+  pc.SetScanOutObserver([&](platform::HeadlessPc& p, uint64_t frame) {
+    if (frame == 20 || frame == 4300) {
+      frames.push_back({p.Mode(), {p.DisplayMemory().begin(), p.DisplayMemory().end()}, p.Palette(), p.Text()});
+    }
+    if (frame >= 4300) p.InjectQuit();
+  });
+  demo::Program program(pc);
+  demo::RunProgram(program);
+  return frames;
+}
+
+// Puts the frame on a PC (its cursor hidden: the blink is the monitor
+// test's), and yields the capture's still of it.
+platform::RgbImage ShowFrame(const Frame& frame, platform::Pc& pc) {
+  if (frame.mode == platform::VideoMode::Graphics) {
+    pc.SetGraphicsMode();
+    std::copy(frame.memory.begin(), frame.memory.end(), pc.DisplayMemory().begin());
+    for (int i = 0; i < 256; ++i) {
+      pc.WritePalette(static_cast<uint8_t>(i), frame.palette[i].red, frame.palette[i].green, frame.palette[i].blue);
+    }
+  } else {
+    pc.SetTextMode();
+    for (int row = 0; row < platform::kTextRows; ++row) {
+      for (int column = 0; column < platform::kTextColumns; ++column) {
+        const platform::TextCell& cell = frame.text.Cell(column, row);
+        pc.Text().PutCell(column, row, cell.character, cell.attribute);
+      }
+    }
+    pc.Text().SetCursor(0, platform::kTextRows);
+  }
+  return platform::FrameImage(pc, false);
+}
+
+TEST(SdlPictureLive, TheWindowShowsAScalingOfTheCapturesStill) {
+  const std::vector<Frame> frames = ShowFrames();
+  ASSERT_EQ(frames.size(), 2u);
+  ASSERT_EQ(frames[0].mode, platform::VideoMode::Text);
+  ASSERT_EQ(frames[1].mode, platform::VideoMode::Graphics);
+  std::string error;
+  std::unique_ptr<platform::Pc> pc = platform::OpenSdlPc(error);
+  ASSERT_NE(pc, nullptr) << error;
+  // Sharp scaling's smoothing pass rounds on the GPU as it likes.
+  const int allowed = SharpScaling() ? 3 : 0;
+  const char* present = std::getenv("VEXILUNE_PRESENT");
+  const bool gpu_nearest = present != nullptr && std::string(present) == "renderer" && !SharpScaling();
+  const std::pair<int, int> sizes[] = {{960, 720}, {1001, 613}, {700, 900}, {1280, 1000}};
+  for (const auto& [width, height] : sizes) {
+    if (width != 960) {
+      // At the screen's corner, so that all of it can be read back.
+      const std::string id = WindowId();
+      const std::string resize = "xdotool windowmove --sync " + id + " 0 0 windowsize --sync " + id + " " +
+                                 std::to_string(width) + " " + std::to_string(height);
+      ASSERT_EQ(std::system(resize.c_str()), 0);
+    }
+    for (const Frame& frame : frames) {
+      const platform::RgbImage still = ShowFrame(frame, *pc);
+      std::vector<Image> references{ReferenceScaling(still, width, height)};
+      if (gpu_nearest) {
+        for (const auto& [u, v] : {std::pair{1e-4, 0.0}, std::pair{0.0, 1e-4}, std::pair{1e-4, 1e-4}}) {
+          references.push_back(ReferenceScaling(still, width, height, u, v));
+        }
+      }
+      // The picture shows within a few refreshes; wait for it, within a bound.
+      Difference difference;
+      const auto give_up = Clock::now() + std::chrono::seconds(10);
+      while (Clock::now() < give_up) {
+        pc->WaitVerticalRetrace();
+        difference = Compare(WindowImage(), references);
+        if (difference.most <= allowed) break;
+      }
+      EXPECT_LE(difference.most, allowed)
+          << (frame.mode == platform::VideoMode::Text ? "text" : "graphics") << " frame in " << width << "x"
+          << height << ": off by " << difference.most << " at " << difference.x << "," << difference.y;
+      std::printf("%s frame in %dx%d: the largest difference %d\n",
+                  frame.mode == platform::VideoMode::Text ? "text" : "graphics", width, height, difference.most);
+    }
+  }
+}
+
+}  // namespace
