@@ -8,7 +8,7 @@
 #include "platform/web/web_pc.h"
 
 int main() {
-  auto pc = platform::web::OpenWebPc();
+  auto pc = platform::OpenWebPc();
   int status = 0;
   {
     demo::Program program(*pc);

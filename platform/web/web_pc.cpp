@@ -128,6 +128,10 @@ void WebPc::ScanOut() {
 
 }  // namespace
 
-std::unique_ptr<Pc> OpenWebPc() { return std::make_unique<WebPc>(); }
-
 }  // namespace platform::web
+
+namespace platform {
+
+std::unique_ptr<Pc> OpenWebPc() { return std::make_unique<web::WebPc>(); }
+
+}  // namespace platform

@@ -5,9 +5,9 @@
 
 #include "platform/core/pc.h"
 
-namespace platform::web {
+namespace platform {
 
 // Opens the PC on the page's canvas and starts listening to the keyboard.
 std::unique_ptr<Pc> OpenWebPc();
 
-}  // namespace platform::web
+}  // namespace platform
