@@ -98,22 +98,29 @@ bool Monitor::TakeIndices(std::span<const uint8_t> next, int width, int height, 
     if (std::memcmp(shown, row, static_cast<std::size_t>(width)) == 0) continue;
     changed = true;
     int span_left = -1, span_right = -1;
-    // Eight pixels are compared at a time; only words that differ are looked into.
-    constexpr int kWord = 8;
-    for (int x = 0; x < width; x += kWord) {
-      const int end = std::min(x + kWord, width);
-      if (std::memcmp(shown + x, row + x, static_cast<std::size_t>(end - x)) == 0) continue;
-      for (int k = x; k < end; ++k) {
-        if (shown[k] == row[k]) continue;
-        shown[k] = row[k];
-        if (span_left >= 0 && k - span_right <= kJoinedGapColumns) {
-          span_right = k + 1;
-          continue;
-        }
-        if (span_left >= 0) NoteSpan(y, span_left, span_right);
-        span_left = k;
+    auto note_change = [&](int k) {
+      shown[k] = row[k];
+      if (span_left >= 0 && k - span_right <= kJoinedGapColumns) {
         span_right = k + 1;
+        return;
       }
+      if (span_left >= 0) NoteSpan(y, span_left, span_right);
+      span_left = k;
+      span_right = k + 1;
+    };
+    // Eight pixels are compared at a time (a compare of a fixed size is one
+    // instruction); only words that differ are looked into.
+    constexpr int kWord = 8;
+    const int words = width / kWord;
+    for (int word = 0; word < words; ++word) {
+      const int x = word * kWord;
+      if (std::memcmp(shown + x, row + x, kWord) == 0) continue;
+      for (int k = 0; k < kWord; ++k) {
+        if (shown[x + k] != row[x + k]) note_change(x + k);
+      }
+    }
+    for (int x = words * kWord; x < width; ++x) {
+      if (shown[x] != row[x]) note_change(x);
     }
     NoteSpan(y, span_left, span_right);
   }
