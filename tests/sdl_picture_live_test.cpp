@@ -99,7 +99,7 @@ Image ReferenceScaling(const platform::RgbImage& still, int width, int height, d
   auto source = [&](int x, int y, int c) {
     x = std::clamp(x, 0, big_w - 1) / k;
     y = std::clamp(y, 0, big_h - 1) / k;
-    return double{still.rgb[(static_cast<std::size_t>(y) * still.width + x) * 3 + c]};
+    return static_cast<double>(still.rgb[(static_cast<std::size_t>(y) * still.width + x) * 3 + c]);
   };
   for (int y = 0; y < fit.height; ++y) {
     for (int x = 0; x < fit.width; ++x) {

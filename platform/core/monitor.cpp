@@ -62,11 +62,16 @@ std::vector<SourceBand> BandsOfSpans(std::span<const RowSpan> spans) {
 }
 
 Monitor::Monitor(PixelLayout layout) : layout_(layout) {
+  LoadTextColours();
+  std::fill(pixels_.begin(), pixels_.end(), colours_[0]);
+}
+
+// Text mode's 16 colours; the rasteriser yields no other numbers.
+void Monitor::LoadTextColours() {
   for (int i = 0; i < kPaletteEntries; ++i) {
     const Rgb8& rgb = kTextColours[i & 0x0F];
     colours_[i] = Pack(layout_, rgb.red, rgb.green, rgb.blue);
   }
-  std::fill(pixels_.begin(), pixels_.end(), colours_[0]);
 }
 
 void Monitor::Convert(int row, int left, int right) {
@@ -152,12 +157,7 @@ bool Monitor::ScanOut(const Pc& pc, bool cursor_on) {
       cursor_row_ == pc.Text().CursorRow() && cursor_on_ == cursor_shown) {
     return false;
   }
-  if (mode_changed) {
-    for (int i = 0; i < kPaletteEntries; ++i) {
-      const Rgb8& rgb = kTextColours[i & 0x0F];
-      colours_[i] = Pack(layout_, rgb.red, rgb.green, rgb.blue);
-    }
-  }
+  if (mode_changed) LoadTextColours();
   cells_ = pc.Text().AllCells();
   cursor_column_ = pc.Text().CursorColumn();
   cursor_row_ = pc.Text().CursorRow();

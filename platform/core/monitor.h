@@ -87,6 +87,7 @@ class Monitor {
   PictureChanges TakeChanges();
 
  private:
+  void LoadTextColours();
   void Convert(int row, int left, int right);
   bool TakeIndices(std::span<const uint8_t> indices, int width, int height, bool whole);
   void NoteSpan(int row, int left, int right);
