@@ -142,10 +142,12 @@ class RendererPresenter final : public WindowPresenter {
  public:
   RendererPresenter(SDL_Window* window, SDL_Renderer* renderer, Scaling scaling, std::string description)
       : window_(window), renderer_(renderer), scaling_(scaling), description_(std::move(description)) {
+    SDL_SetEventFilter(&RendererPresenter::FilterWindowEvent, this);
     thread_ = std::thread([this] { Run(); });
   }
 
   ~RendererPresenter() override {
+    SDL_SetEventFilter(nullptr, nullptr);
     {
       std::lock_guard lock(mutex_);
       stop_ = true;
@@ -161,6 +163,7 @@ class RendererPresenter final : public WindowPresenter {
   std::string Description() const override { return "renderer: " + description_; }
 
  private:
+  static int FilterWindowEvent(void* user, SDL_Event* event);
   void Run();
   bool Upload(int width, int height, int top, int bottom);
   void Draw();
@@ -190,6 +193,8 @@ class RendererPresenter final : public WindowPresenter {
   SDL_Texture* multiple_ = nullptr;
   int multiple_width_ = 0;
   int multiple_height_ = 0;
+  int output_width_ = 0;
+  int output_height_ = 0;
   std::thread thread_;
 };
 
@@ -222,6 +227,35 @@ void RendererPresenter::Present(const Monitor& monitor, const PictureChanges& ch
   wake_.notify_one();
 }
 
+// SDL's renderer watches the window's events on the thread that pumps them
+// and, on a new size, queues a viewport command there, while the present
+// thread builds its own commands. The events that do that go no further:
+// the present thread is told to draw again and sets the viewport itself
+// (the program only repaints on them). The filter runs where events are
+// pumped, before SDL's watchers.
+int RendererPresenter::FilterWindowEvent(void* user, SDL_Event* event) {
+  auto& self = *static_cast<RendererPresenter*>(user);
+  if (event->type != SDL_WINDOWEVENT || event->window.windowID != SDL_GetWindowID(self.window_)) return 1;
+  switch (event->window.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_HIDDEN:
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+      break;
+    default:
+      return 1;
+  }
+  {
+    std::lock_guard lock(self.mutex_);
+    self.fresh_ = true;
+  }
+  self.wake_.notify_one();
+  return 0;
+}
+
 // Rows [top, bottom) of `rows_` into the texture, which is made anew when
 // the picture's size changed.
 bool RendererPresenter::Upload(int width, int height, int top, int bottom) {
@@ -250,6 +284,11 @@ void RendererPresenter::Draw() {
   int output_width = 0;
   int output_height = 0;
   if (SDL_GetRendererOutputSize(renderer_, &output_width, &output_height) != 0) return;
+  if (output_width != output_width_ || output_height != output_height_) {
+    SDL_RenderSetViewport(renderer_, nullptr);
+    output_width_ = output_width;
+    output_height_ = output_height;
+  }
   const PixelRect fit = LetterboxRect(output_width, output_height);
   const SDL_Rect picture{fit.x, fit.y, fit.width, fit.height};
   const int k = WholeMultiple(picture_width_, picture_height_, fit);
