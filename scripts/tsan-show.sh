@@ -28,4 +28,19 @@ for test in "${tests[@]}"; do
     status=1
   fi
 done
+
+# The window on the renderer's path, where a thread of its own presents
+# what the main thread scans out, on a private Xvfb (llvmpipe's OpenGL; the
+# races Mesa's own threads show the tool are suppressed).
+cmake --build "$build_dir" --target sdl_picture_live_test
+echo "tsan: sdl_picture_live_test on the renderer's path"
+live_status=0
+VEXILUNE_PRESENT=renderer TSAN_OPTIONS="$TSAN_OPTIONS suppressions=$PWD/tests/live/tsan_mesa.supp" \
+  tests/live/backend.sh "$PWD/$build_dir/tests/sdl_picture_live_test" --gtest_brief=1 || live_status=$?
+if [ "$live_status" -eq 77 ]; then
+  echo "tsan: no Xvfb here, the window's run is left out"
+elif [ "$live_status" -ne 0 ]; then
+  echo "tsan: sdl_picture_live_test failed or ThreadSanitizer reported a race" >&2
+  status=1
+fi
 exit "$status"

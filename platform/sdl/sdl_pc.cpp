@@ -4,7 +4,11 @@
 
 #include <SDL.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <time.h>
 
 #include <algorithm>
@@ -207,6 +211,40 @@ bool InitVideo(std::string& error) {
   return false;
 }
 
+// Whether SDL's renderer is an accelerated one, asked in a child process:
+// a software OpenGL (Mesa's llvmpipe: some 70 MB and a thread per core) is
+// then never loaded into the program that will not use it. Any failure of
+// the child counts as no.
+bool AcceleratedInChild() {
+  int ends[2];
+  if (pipe(ends) != 0) return false;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ends[0]);
+    // The drivers' messages are no line of the program's.
+    const int nowhere = open("/dev/null", O_WRONLY);
+    if (nowhere >= 0) {
+      dup2(nowhere, STDOUT_FILENO);
+      dup2(nowhere, STDERR_FILENO);
+    }
+    std::string error;
+    const char answer = InitVideo(error) && RendererIsAccelerated() ? 'y' : 'n';
+    [[maybe_unused]] const ssize_t written = write(ends[1], &answer, 1);
+    _exit(0);
+  }
+  close(ends[1]);
+  char answer = 'n';
+  if (child > 0) {
+    pollfd wait_for{ends[0], POLLIN, 0};
+    if (poll(&wait_for, 1, 5'000) != 1 || read(ends[0], &answer, 1) != 1) answer = 'n';
+    kill(child, SIGKILL);
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  close(ends[0]);
+  return answer == 'y';
+}
+
 }  // namespace
 
 std::unique_ptr<Pc> OpenSdlPc(std::string& error) {
@@ -214,17 +252,24 @@ std::unique_ptr<Pc> OpenSdlPc(std::string& error) {
   // default 50 µs slack.
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   SilenceLibraryMessages();
+  Presentation presentation = ChoosePresentation(&AcceleratedInChild);
   if (!InitVideo(error)) return nullptr;
   TakeHangUpAsQuit();
   SDL_Window* window = SDL_CreateWindow("vexilune", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         kDefaultWindowWidth, kDefaultWindowHeight,
-                                        SDL_WINDOW_RESIZABLE | PresenterWindowFlags());
+                                        SDL_WINDOW_RESIZABLE | PresenterWindowFlags(presentation));
+  if (window == nullptr && presentation == Presentation::Renderer) {
+    // No OpenGL after all: the window surface does without.
+    presentation = Presentation::Surface;
+    window = SDL_CreateWindow("vexilune", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWindowWidth,
+                              kDefaultWindowHeight, SDL_WINDOW_RESIZABLE);
+  }
   if (window == nullptr) {
     error = SDL_GetError();
     SDL_Quit();
     return nullptr;
   }
-  auto pc = std::make_unique<SdlPc>(window, MakeWindowPresenter(window));
+  auto pc = std::make_unique<SdlPc>(window, MakeWindowPresenter(window, presentation));
   // Audio may be missing (no sound card, no server): the music host looks
   // at what opened and plays silently otherwise.
   SDL_InitSubSystem(SDL_INIT_AUDIO);

@@ -387,8 +387,30 @@ bool IsSoftwareRasteriser(std::string_view gl_renderer) {
   return false;
 }
 
-uint32_t PresenterWindowFlags() {
-  if (ForcedPresentation() == Forced::Surface) return 0;
+Presentation ChoosePresentation(bool (*accelerated)()) {
+  switch (ForcedPresentation()) {
+    case Forced::Surface:
+      return Presentation::Surface;
+    case Forced::Renderer:
+      return Presentation::Renderer;
+    case Forced::Nothing:
+      break;
+  }
+  return accelerated() ? Presentation::Renderer : Presentation::Surface;
+}
+
+bool RendererIsAccelerated() {
+  SDL_Window* window = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN | PresenterWindowFlags(Presentation::Renderer));
+  if (window == nullptr) return false;
+  std::string description;
+  SDL_Renderer* renderer = AcceleratedRenderer(window, false, description);
+  if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+  SDL_DestroyWindow(window);
+  return renderer != nullptr;
+}
+
+uint32_t PresenterWindowFlags(Presentation presentation) {
+  if (presentation == Presentation::Surface) return 0;
   // A window made for OpenGL from the start, so that SDL's OpenGL renderer
   // need not make it anew (under another window id) when it starts.
   uint32_t flags = SDL_WINDOW_ALLOW_HIGHDPI;
@@ -398,11 +420,10 @@ uint32_t PresenterWindowFlags() {
   return flags;
 }
 
-std::unique_ptr<WindowPresenter> MakeWindowPresenter(SDL_Window* window) {
-  const Forced forced = ForcedPresentation();
-  if (forced != Forced::Surface) {
+std::unique_ptr<WindowPresenter> MakeWindowPresenter(SDL_Window* window, Presentation presentation) {
+  if (presentation == Presentation::Renderer) {
     std::string description;
-    if (SDL_Renderer* renderer = AcceleratedRenderer(window, forced == Forced::Renderer, description)) {
+    if (SDL_Renderer* renderer = AcceleratedRenderer(window, ForcedPresentation() == Forced::Renderer, description)) {
       return std::make_unique<RendererPresenter>(window, renderer, ChosenScaling(), description);
     }
   }

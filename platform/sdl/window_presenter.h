@@ -37,13 +37,21 @@ enum class Scaling { Sharp, Nearest };
 // rasterisers.
 bool IsSoftwareRasteriser(std::string_view gl_renderer);
 
-// The window flags the presentation chosen by the environment needs; pass
-// them to SDL_CreateWindow, then MakeWindowPresenter with the window.
-uint32_t PresenterWindowFlags();
+enum class Presentation { Surface, Renderer };
 
-// Chooses the path from what SDL reports for the window (or what the
-// environment forces) and starts it. Never null: the surface path is the
-// fallback for every failure of the renderer's.
-std::unique_ptr<WindowPresenter> MakeWindowPresenter(SDL_Window* window);
+// The path the environment forces, or else the renderer where `accelerated`
+// (which is asked only then) says SDL's renderer is an accelerated one.
+Presentation ChoosePresentation(bool (*accelerated)());
+
+// Whether SDL's renderer for a window is accelerated, asked of a hidden
+// window; SDL's video must be up.
+bool RendererIsAccelerated();
+
+// The window flags the path needs; pass them to SDL_CreateWindow.
+uint32_t PresenterWindowFlags(Presentation presentation);
+
+// Starts the path for the window. Never null: the surface is the fallback
+// for every failure of the renderer's.
+std::unique_ptr<WindowPresenter> MakeWindowPresenter(SDL_Window* window, Presentation presentation);
 
 }  // namespace platform
