@@ -122,6 +122,18 @@ Image ReferenceScaling(const platform::RgbImage& still, int width, int height, d
   return out;
 }
 
+// The reference scaling, and where the GPU samples nearest, the ones that
+// take the other pixel at the ties.
+std::vector<Image> References(const platform::RgbImage& still, int width, int height, bool gpu_nearest) {
+  std::vector<Image> references{ReferenceScaling(still, width, height)};
+  if (gpu_nearest) {
+    for (const auto& [u, v] : {std::pair{1e-4, 0.0}, std::pair{0.0, 1e-4}, std::pair{1e-4, 1e-4}}) {
+      references.push_back(ReferenceScaling(still, width, height, u, v));
+    }
+  }
+  return references;
+}
+
 // The largest difference of one colour component, and where.
 struct Difference {
   int most = 256;
@@ -194,6 +206,35 @@ platform::RgbImage ShowFrame(const Frame& frame, platform::Pc& pc) {
   return platform::FrameImage(pc, false);
 }
 
+// A test card: source rows alternately white and grey. In the window the
+// picture fills exactly the 4:3 rectangle, and every edge between two rows
+// lies within a pixel of where an even share of the height puts it.
+void ExpectEvenRowsIn43(const Image& window, const std::string& where) {
+  const platform::PixelRect fit = platform::LetterboxRect(window.width, window.height);
+  int top = window.height, bottom = -1, left = window.width, right = -1;
+  for (int y = 0; y < window.height; ++y) {
+    for (int x = 0; x < window.width; ++x) {
+      if (window.At(x, y)[0] == 0) continue;
+      top = std::min(top, y);
+      bottom = std::max(bottom, y + 1);
+      left = std::min(left, x);
+      right = std::max(right, x + 1);
+    }
+  }
+  EXPECT_EQ((platform::PixelRect{left, top, right - left, bottom - top}), fit) << where;
+  const int column = fit.x + fit.width / 2;
+  int edges = 0;
+  for (int y = fit.y + 1; y < fit.y + fit.height; ++y) {
+    // The middle of white (255) and grey (85) is 170: an edge between rows.
+    const bool above = window.At(column, y - 1)[0] >= 170, here = window.At(column, y)[0] >= 170;
+    if (above == here) continue;
+    const double ideal = fit.y + static_cast<double>(edges + 1) * fit.height / 200;
+    EXPECT_LE(std::abs(y - ideal), 1.0) << where << ": edge " << edges + 1 << " at row " << y;
+    ++edges;
+  }
+  EXPECT_EQ(edges, 199) << where;
+}
+
 TEST(SdlPictureLive, TheWindowShowsAScalingOfTheCapturesStill) {
   const std::vector<Frame> frames = ShowFrames();
   ASSERT_EQ(frames.size(), 2u);
@@ -215,14 +256,24 @@ TEST(SdlPictureLive, TheWindowShowsAScalingOfTheCapturesStill) {
                                  std::to_string(width) + " " + std::to_string(height);
       ASSERT_EQ(std::system(resize.c_str()), 0);
     }
+    pc->SetGraphicsMode();
+    pc->WritePalette(1, 63, 63, 63);
+    pc->WritePalette(2, 21, 21, 21);
+    for (int y = 0; y < 200; ++y) {
+      std::fill_n(pc->DisplayMemory().begin() + y * 320, 320, static_cast<uint8_t>(1 + y % 2));
+    }
+    const std::string where = "test card in " + std::to_string(width) + "x" + std::to_string(height);
+    const std::vector<Image> card_references = References(platform::FrameImage(*pc, false), width, height, gpu_nearest);
+    const auto card_give_up = Clock::now() + std::chrono::seconds(10);
+    Image card;
+    do {
+      pc->WaitVerticalRetrace();
+      card = WindowImage();
+    } while (Clock::now() < card_give_up && Compare(card, card_references).most > allowed);
+    ExpectEvenRowsIn43(card, where);
     for (const Frame& frame : frames) {
       const platform::RgbImage still = ShowFrame(frame, *pc);
-      std::vector<Image> references{ReferenceScaling(still, width, height)};
-      if (gpu_nearest) {
-        for (const auto& [u, v] : {std::pair{1e-4, 0.0}, std::pair{0.0, 1e-4}, std::pair{1e-4, 1e-4}}) {
-          references.push_back(ReferenceScaling(still, width, height, u, v));
-        }
-      }
+      const std::vector<Image> references = References(still, width, height, gpu_nearest);
       // The picture shows within a few refreshes; wait for it, within a bound.
       Difference difference;
       const auto give_up = Clock::now() + std::chrono::seconds(10);
