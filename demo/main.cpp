@@ -20,7 +20,7 @@ int main() {
   // What the text screen still shows stays in the terminal, as it stayed on
   // the screen after a DOS program.
   for (const std::string& line : pc->TextLinesUtf8()) std::puts(line.c_str());
-  pc.reset();
   std::fflush(stdout);
+  pc.reset();
   return status;
 }

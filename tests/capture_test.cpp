@@ -503,9 +503,9 @@ TEST(CaptureCommand, ClearErrors) {
   for (const Case& c : cases) {
     ShowDirectory show;
     if (!c.sound_config) fs::remove(show.dir.path() / "SOUND.CFG");
-    if (c.path) setenv("PATH", c.path, 1);
+    if (c.path) test_support::SetEnvironment("PATH", c.path);
     EXPECT_EQ(RunCli(c.args), 1) << c.name;
-    setenv("PATH", saved_path.c_str(), 1);
+    test_support::SetEnvironment("PATH", saved_path.c_str());
     EXPECT_FALSE(fs::exists(show.dir.path() / "show.mkv")) << c.name;
   }
 }

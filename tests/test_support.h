@@ -1,22 +1,38 @@
 // Shared helpers for tests that run the program on the headless PC.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace test_support {
 
+// setenv, which Windows' C library calls _putenv_s.
+inline void SetEnvironment(const char* name, const char* value) {
+#ifdef _WIN32
+  _putenv_s(name, value);
+#else
+  setenv(name, value, 1);
+#endif
+}
+
 // A fresh directory that the test runs in, removed afterwards.
 class ScratchDirectory {
  public:
   ScratchDirectory() {
-    char pattern[] = "/tmp/vexilune-test-XXXXXX";
-    path_ = mkdtemp(pattern);
+    // A name nobody has: create_directory fails on an existing one.
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      const std::filesystem::path candidate =
+          std::filesystem::temp_directory_path() / ("vexilune-test-" + std::to_string(random()));
+      if (std::filesystem::create_directory(candidate)) path_ = candidate;
+    }
+    if (path_.empty()) throw std::runtime_error("no scratch directory could be made");
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(path_);
   }
