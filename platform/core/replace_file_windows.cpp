@@ -25,9 +25,10 @@ std::string NarrowName(const wchar_t* wide) {
 
 size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
 
+// The folder with its separator, to put a name after; empty for the current one.
 std::string DirectoryOf(const std::string& path) {
   const size_t slash = LastSeparator(path);
-  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 std::string BaseNameOf(const std::string& path) {
