@@ -7,8 +7,9 @@ set -euo pipefail
 system_dlls=" advapi32.dll bcrypt.dll gdi32.dll imm32.dll kernel32.dll msvcrt.dll ole32.dll oleaut32.dll "
 system_dlls+="setupapi.dll shell32.dll user32.dll version.dll winmm.dll "
 for exe in "$@"; do
-  file "$exe" | grep -q 'PE32+ executable (console) x86-64, for MS Windows' ||
-    { echo "FAIL: $exe is not a 64-bit Windows console program: $(file -b "$exe")"; exit 1; }
+  kind=$(file -b "$exe")
+  [[ "$kind" == "PE32+ executable (console) x86-64"*"for MS Windows"* ]] ||
+    { echo "FAIL: $exe is not a 64-bit Windows console program: $kind"; exit 1; }
   imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
   [ -n "$imports" ] || { echo "FAIL: no imports read from $exe"; exit 1; }
   for dll in $imports; do
