@@ -54,6 +54,7 @@ if [ ! -x "$native_dir/vexilune-capture" ]; then
 fi
 tests/windows/capture_matches.sh "$native_dir/vexilune-capture" "$build_dir/vexilune-capture.exe" assets
 tests/windows/window.sh "$build_dir/vexilune.exe" assets
+tests/windows/ctrl_c.sh "$build_dir/vexilune.exe" assets
 tests/windows/release_test.sh
 stop_wineserver
 echo "windows.sh: the Windows stage took $((SECONDS - start)) s"
