@@ -2,6 +2,7 @@
 # Installs what the tests need, builds everything and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")"
+root="$(pwd)"
 build_dir="${BUILD_DIR:-build}"
 scripts/install-deps.sh test
 cmake -S . -B "$build_dir" -G Ninja -DVEXILUNE_SHOW_ONLY=OFF ${CMAKE_ARGS:-} > /dev/null
@@ -12,4 +13,4 @@ ctest --output-on-failure -j "$(nproc)" ${CTEST_ARGS:-}
 # this build has them (VEXILUNE_WINDOWS=0 skips them).
 werror=OFF
 case "${CMAKE_ARGS:-}" in *VEXILUNE_WERROR=ON*) werror=ON ;; esac
-[ "${VEXILUNE_WINDOWS:-1}" = 0 ] || VEXILUNE_WERROR=$werror ../windows.sh --test "$build_dir"
+[ "${VEXILUNE_WINDOWS:-1}" = 0 ] || VEXILUNE_WERROR=$werror "$root/windows.sh" --test "$build_dir"
