@@ -26,7 +26,8 @@ void RealTimePc::SleepFor(uint32_t delay_ms) {
 }
 
 void RealTimePc::WaitForEvents() {
-  if (QuitRequested() || HostEventsPending()) return;
+  // Key events already waiting would only be delayed by the wait.
+  if (QuitRequested() || KeyEventsWaiting()) return;
   SleepUntilNs(RetraceStartNs(NextRetraceAfter(NowNs())));
   ScanOut();
 }

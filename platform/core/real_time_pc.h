@@ -32,9 +32,6 @@ class RealTimePc : public Pc {
   // then pumps again. A key waits at most one refresh and the cursor keeps
   // blinking, and nothing but the clock has to wake the program.
   void WaitForEvents() override;
-  // Whether key events are already queued on the host side, so that the
-  // wait would only delay them.
-  virtual bool HostEventsPending() const { return false; }
 
   // Retraces stand on a fixed grid from the start, so a late caller simply
   // gets the next one: there is never a burst of catch-up retraces.
