@@ -95,7 +95,7 @@ TEST_F(SdlAudioFixture, AfterTheDeviceIsLostTheStatusKeepsAdvancingOnTheTimer) {
 // Checked every 100 µs, with the mark each callback leaves taking over at
 // its time, on the dummy driver (nothing held) and on a device that holds a
 // buffer.
-TEST(HeardFrame, StartsAtNothingAndNeverRunsBackAcrossCallbacks) {
+TEST(DeviceFrameHeard, StartsAtNothingAndNeverRunsBackAcrossCallbacks) {
   constexpr uint32_t kRate = 44'100, kBuffer = 882;  // 20 ms buffers
   const platform::DeviceMark marks[] = {
       {0, 0, 0},                        // opened, nothing handed over
@@ -109,7 +109,7 @@ TEST(HeardFrame, StartsAtNothingAndNeverRunsBackAcrossCallbacks) {
     std::size_t in_force = 0;
     for (uint64_t now = 0; now <= 200'000; now += 100) {
       while (in_force + 1 < std::size(marks) && marks[in_force + 1].at_us <= now) ++in_force;
-      const uint64_t heard = platform::HeardFrame(marks[in_force], now, kRate, latency);
+      const uint64_t heard = platform::DeviceFrameHeard(marks[in_force], now, kRate, latency);
       if (in_force == 0) {
         EXPECT_EQ(heard, 0u) << "at " << now << " µs, latency " << latency;
       }

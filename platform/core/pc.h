@@ -76,6 +76,11 @@ class Pc {
   void Delay(uint32_t delay_ms);
   // Microseconds on a monotonic clock (virtual time in the headless backend).
   virtual uint64_t ClockMicros() const = 0;
+  // The same clock with the time the program stood still left out (stopped
+  // by SIGSTOP or a debugger, a page's timers held back): what a sound card's
+  // playback counts, since it too stops with the program. The "No Sound"
+  // timer runs on it.
+  virtual uint64_t RunningMicros() const { return ClockMicros(); }
   // Hundredths of a second since midnight, as DOS reports the time of day.
   virtual uint32_t TimeOfDayHundredths() const = 0;
 
