@@ -27,6 +27,16 @@ std::vector<uint8_t> FastModule() {
   return mod.Build();
 }
 
+// A song of no positions: libxmp ends it at its first tick, so the player
+// ends itself on the audio thread while the main thread reads the status.
+std::vector<uint8_t> SongThatStops() {
+  test_support::ModBuilder mod;
+  mod.cells.push_back({0, 0, 0, 428, 1, 0, 0});
+  std::vector<uint8_t> bytes = mod.Build();
+  bytes[950] = 0;  // the song's length
+  return bytes;
+}
+
 // Song order of a status: rows heard so far within one pass of the song.
 int SongRow(const platform::PlayStatus& s) { return s.position * 64 + s.row; }
 
@@ -87,6 +97,30 @@ TEST_F(SdlAudioFixture, AfterTheDeviceIsLostTheStatusKeepsAdvancingOnTheTimer) {
   const uint32_t later = host->Status().rows_started;
   EXPECT_GE(later - at_loss, 95u);
   EXPECT_LE(later - at_loss, 110u);
+  host->Stop();
+}
+
+// The module ends in the callback; the status reads that end from another
+// thread (run under ThreadSanitizer), and the next module plays as usual.
+TEST_F(SdlAudioFixture, AModuleThatEndsOnTheAudioThreadLeavesTheHostReady) {
+  std::string error;
+  ASSERT_TRUE(host->LoadModule(SongThatStops(), error)) << error;
+  ASSERT_TRUE(host->Play(0));
+  const auto end = Clock::now() + std::chrono::milliseconds(300);
+  int reads = 0;
+  while (Clock::now() < end) {
+    ASSERT_EQ(host->Status(), platform::PlayStatus{}) << "a song that ended plays nothing";
+    ++reads;
+  }
+  EXPECT_GT(reads, 100);
+  host->Stop();
+  ASSERT_TRUE(host->LoadModule(FastModule(), error)) << error;
+  ASSERT_TRUE(host->Play(0));
+  uint32_t rows = 0;
+  for (const auto give_up = Clock::now() + std::chrono::seconds(5); rows < 10 && Clock::now() < give_up;) {
+    rows = host->Status().rows_started;
+  }
+  EXPECT_GE(rows, 10u) << "the next module plays through the same device";
   host->Stop();
 }
 
