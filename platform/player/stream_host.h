@@ -24,7 +24,11 @@
 namespace platform {
 
 // Where the output stands: the stream frame heard (at the speaker) when the
-// output's clock read `at_us`; `lost` once the output has stopped for good.
+// output's own clock read `at_us`, which is the moment of the call. Each
+// output carries its last report forward to that moment itself, since only
+// it knows its clock and how far it may run (an SDL device no further than
+// the buffer it was last handed, the page no further than what it had
+// queued). `lost` once the output has stopped for good.
 struct HeardPosition {
   uint64_t frame = 0;
   uint64_t at_us = 0;

@@ -62,9 +62,11 @@ class WebAudioStream final : public AudioStream {
   }
 
   HeardPosition Played() override {
-    if (source_ == nullptr || vex_audio_state() < 0) return HeardPosition{HeardNow(), 0, true};
-    Pump();
-    return HeardPosition{HeardNow(), 0, false};
+    const bool lost = source_ == nullptr || vex_audio_state() < 0;
+    if (!lost) Pump();
+    HeardPosition heard = HeardNow();
+    heard.lost = lost;
+    return heard;
   }
 
   void Discard() override {
@@ -87,7 +89,7 @@ class WebAudioStream final : public AudioStream {
   // keeps coming while the program waits.
   void Pump() {
     if (source_ == nullptr || !source_->Playing()) return;
-    const uint64_t heard = HeardNow();
+    const uint64_t heard = HeardNow().frame;
     if (frames_out_ >= heard + static_cast<uint64_t>(kAheadLowSeconds * format_.rate_hz)) return;
     const uint64_t target = heard + static_cast<uint64_t>(kAheadHighSeconds * format_.rate_hz);
     const auto frames = static_cast<uint32_t>(target - frames_out_);
@@ -98,15 +100,16 @@ class WebAudioStream final : public AudioStream {
   }
 
  private:
-  // The stream frame heard now: the output's last report carried forward by
-  // the time its clock has run since, no further than what it held then,
-  // less what is still on its way to the speaker.
-  uint64_t HeardNow() const {
+  // The stream frame heard now, on the output's clock: its last report
+  // carried forward by the time its clock has run since, no further than
+  // what it held then, less what is still on its way to the speaker.
+  HeardPosition HeardNow() const {
     double position[4] = {};
     vex_audio_position(position);
     const double run = std::clamp((position[3] - position[1]) * format_.rate_hz, -position[0], position[2]);
     const double heard = position[0] + run - vex_audio_latency_s() * format_.rate_hz;
-    return heard > 0 ? static_cast<uint64_t>(heard) : 0;
+    return HeardPosition{heard > 0 ? static_cast<uint64_t>(heard) : 0,
+                         position[3] > 0 ? static_cast<uint64_t>(position[3] * 1e6) : 0, false};
   }
 
   // The player's signed samples as the output's stereo floats.
