@@ -67,7 +67,8 @@ TEST(GoldenMaster, SeedTwelveThirtyFourCaptureIsTheCommittedOne) {
   test_support::ScratchDirectory dir;
   test_support::CopyDataFiles(dir.path());
   // The audio output device at 44100 Hz, stereo, 16 bits, as regenerate.sh writes it.
-  test_support::WriteFile(dir.path() / "SOUND.CFG", {3, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x44, 0xAC, 10, 0});
+  test_support::WriteFile(dir.path() / "SOUND.CFG",
+                          {3, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x44, 0xAC, 10, 0});
   ASSERT_EQ(capture::CaptureMain({"--seed", "1234", "--no-video", "--log", "frames.csv", "--wav", "show.wav"}), 0);
 
   const char* regenerate = "; if the show is meant to change, run tests/golden/regenerate.sh BUILD_DIR";

@@ -246,9 +246,8 @@ struct HostFailure {
 // Starts the kit and the module on a headless PC whose music host fails at
 // `step` (out of memory, or refusing with `reason`).
 HostFailure StartWithHostFailingAt(HostStep step, const std::string& reason = {}) {
-  platform::HeadlessPc local_pc{[step, reason](const platform::Pc& clock) {
-    return std::make_unique<HostFailingAt>(step, clock, reason);
-  }};
+  platform::HeadlessPc local_pc{
+      [step, reason](const platform::Pc& clock) { return std::make_unique<HostFailingAt>(step, clock, reason); }};
   music::SoundKitState local;
   music::SoundKitStartup(local, local_pc);
   const auto exit = CatchKitExit(local_pc, [&] {
