@@ -21,6 +21,7 @@ int main() {
   // the screen after a DOS program.
   for (const std::string& line : pc->TextLinesUtf8()) std::puts(line.c_str());
   std::fflush(stdout);
+  for (const std::string& reason : pc->HostReasons()) std::fprintf(stderr, "vexilune: %s\n", reason.c_str());
   pc.reset();
   return status;
 }

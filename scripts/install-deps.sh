@@ -21,6 +21,7 @@ test_packages=(
   clang libclang-rt-14-dev
   xvfb xdotool x11-apps imagemagick time
   ffmpeg zlib1g-dev libdeflate-dev
+  clang-format
   libpng-dev libimagequant-dev
 )
 

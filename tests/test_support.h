@@ -1,6 +1,8 @@
 // Shared helpers for tests that run the program on the headless PC.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -65,7 +67,17 @@ inline std::vector<uint8_t> NoSoundConfig() {
   return {4, 0, 1, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x44, 0xAC, 0, 0};
 }
 
-// The committed data files the program reads from its directory.
+// A file committed with the sources, by its path from the top of the tree. A
+// missing one fails the test that needs it and names it, never skips it.
+inline ::testing::AssertionResult CommittedFile(const std::filesystem::path& relative) {
+  if (std::filesystem::is_regular_file(std::filesystem::path(VEXILUNE_SOURCE_DIR) / relative)) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "the committed file " << relative.string() << " is missing";
+}
+
+// The committed data files the program reads from its directory. A test that
+// needs one asserts CommittedFile() first; some replace them with their own.
 inline void CopyDataFiles(const std::filesystem::path& to) {
   const std::filesystem::path assets = std::filesystem::path(VEXILUNE_SOURCE_DIR) / "assets";
   for (const char* name : {"vexilune.mod", "vexilune.fnt"}) {
