@@ -224,7 +224,9 @@ BarMarks ParseBar(std::string_view token) {
   return marks;
 }
 
-void LayBar(Pattern& pattern, int channel, int bar, std::string_view token) {
+using Shifts = std::array<int, kInstrumentSlots>;
+
+void LayBar(Pattern& pattern, int channel, int bar, std::string_view token, const Shifts& note_shift) {
   if (token == "-") return;
   const BarMarks marks = ParseBar(token);
   const Phrase& phrase = FindPhrase(marks.name);
@@ -235,7 +237,8 @@ void LayBar(Pattern& pattern, int channel, int bar, std::string_view token) {
       if (cell.instrument > kInstrumentSlots) throw std::invalid_argument("no such instrument in \"" + std::string(token) + "\"");
     }
     if (cell.period != 0) {
-      cell.period = ShiftPeriod(cell.period, marks.semitones);
+      const int moved = cell.instrument != 0 ? note_shift[static_cast<std::size_t>(cell.instrument - 1)] : 0;
+      cell.period = ShiftPeriod(cell.period, marks.semitones + moved);
       // A fine slide up by one period on the note's first tick.
       if (marks.sharp && cell.effect == 0 && cell.param == 0) cell = {cell.period, cell.instrument, 0xe, 0x11};
     }
@@ -243,14 +246,14 @@ void LayBar(Pattern& pattern, int channel, int bar, std::string_view token) {
   }
 }
 
-void LayChannel(Pattern& pattern, int channel, std::string_view bars) {
+void LayChannel(Pattern& pattern, int channel, std::string_view bars, const Shifts& note_shift) {
   int bar = 0;
   std::size_t at = 0;
   while (at < bars.size()) {
     const std::size_t end = std::min(bars.find(' ', at), bars.size());
     if (end > at) {
       if (bar >= 4) throw std::invalid_argument("more than four bars in \"" + std::string(bars) + "\"");
-      LayBar(pattern, channel, bar++, bars.substr(at, end - at));
+      LayBar(pattern, channel, bar++, bars.substr(at, end - at), note_shift);
     }
     at = end + 1;
   }
@@ -259,14 +262,14 @@ void LayChannel(Pattern& pattern, int channel, std::string_view bars) {
 
 }  // namespace
 
-std::vector<Pattern> BuildPatterns() {
+std::vector<Pattern> BuildPatterns(const Shifts& note_shift) {
   std::vector<Pattern> patterns;
   for (const Plan& plan : kArrangement) {
     Pattern pattern{};
-    LayChannel(pattern, 0, plan.kick);
-    LayChannel(pattern, 1, plan.beat);
-    LayChannel(pattern, 2, plan.acid);
-    LayChannel(pattern, 3, plan.chords);
+    LayChannel(pattern, 0, plan.kick, note_shift);
+    LayChannel(pattern, 1, plan.beat, note_shift);
+    LayChannel(pattern, 2, plan.acid, note_shift);
+    LayChannel(pattern, 3, plan.chords, note_shift);
     patterns.push_back(pattern);
   }
   return patterns;
