@@ -18,7 +18,7 @@ inline constexpr int kStereoMixPercent = 50;
 // The player's master volume in percent. The separation moves part of each
 // channel to the far side, which lowers the mix by about 2 dB; 125 gives it
 // back and leaves the song's loudest moment 2.3 dB below full scale.
-inline constexpr int kMasterVolumePercent = 125;
+inline constexpr int kMasterVolumePercent = 135;
 
 class XmpPlayer {
  public:

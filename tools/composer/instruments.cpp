@@ -60,32 +60,32 @@ std::array<Instrument, kInstrumentSlots> BuildInstruments() {
   const double hit_hz = RateForShift(kDrumPeriod, kHitShift), tom_hz = RateForShift(kDrumPeriod, kTomShift);
   const double dark_hz = RateForShift(kTonePeriod, kDarkPadShift), swell_hz = RateForShift(kTonePeriod, kSwellShift);
   // slot  name                 sound                                         volume
-  slots[0x00] = OneShot("kick", RenderKick(), 64);
-  slots[0x01] = OneShot("snare", RenderSnare(), 56);
-  slots[0x02] = OneShot("clap", RenderClap(), 60);
+  slots[0x00] = OneShot("kick", RenderKick(), 56);
+  slots[0x01] = OneShot("snare", RenderSnare(), 64);
+  slots[0x02] = OneShot("clap", RenderClap(), 64);
   slots[0x03] = OneShot("closed hat", RenderHat(0.05), 64);
-  slots[0x04] = OneShot("open hat", RenderHat(0.18), 44);
-  slots[0x05] = OneShot("hit", RenderHit(hit_hz), 60, kHitShift);
-  slots[0x06] = OneShot("tom", RenderTom(tom_hz), 48, kTomShift);
+  slots[0x04] = OneShot("open hat", RenderHat(0.18), 64);
+  slots[0x05] = OneShot("hit", RenderHit(hit_hz), 54, kHitShift);
+  slots[0x06] = OneShot("tom", RenderTom(tom_hz), 42, kTomShift);
   for (std::size_t step = 0; step < kAcidSaw.size(); ++step) {
     // The line grows louder and harder as the filter opens, as a real one
     // through a driven mixer channel does.
-    const int volume = 30 + 3 * static_cast<int>(step);
+    const int volume = 26 + 2 * static_cast<int>(step);
     slots[0x07 + step] = OneShot("acid saw " + std::to_string(step), RenderAcid(Wave::kSaw, kAcidSaw[step]), volume);
   }
-  slots[0x11] = OneShot("acid square 0", RenderAcid(Wave::kSquare, kAcidSquare[0]), 48);
-  slots[0x12] = OneShot("acid square 1", RenderAcid(Wave::kSquare, kAcidSquare[1]), 48);
+  slots[0x11] = OneShot("acid square 0", RenderAcid(Wave::kSquare, kAcidSquare[0]), 42);
+  slots[0x12] = OneShot("acid square 1", RenderAcid(Wave::kSquare, kAcidSquare[1]), 42);
   const std::array<const std::vector<double>*, 4> chords{&kChordAm, &kChordF, &kChordC, &kChordG};
   const std::array<const char*, 4> names{"Am", "F", "C", "G"};
   for (std::size_t i = 0; i < chords.size(); ++i) {
-    slots[0x13 + i] = Looped(std::string("pad ") + names[i], RenderPad(*chords[i], kBrightPad_hz, 1.0, kToneRate), 22);
-    slots[0x17 + i] = Looped(std::string("dark pad ") + names[i], RenderPad(*chords[i], kDarkPad_hz, 1.0, dark_hz), 20,
+    slots[0x13 + i] = Looped(std::string("pad ") + names[i], RenderPad(*chords[i], kBrightPad_hz, 1.0, kToneRate), 20);
+    slots[0x17 + i] = Looped(std::string("dark pad ") + names[i], RenderPad(*chords[i], kDarkPad_hz, 1.0, dark_hz), 18,
                              kDarkPadShift);
   }
-  slots[0x1b] = Looped("square lead", RenderSquareLead(), 30);
-  slots[0x1c] = OneShot("stab", RenderStab(), 60);
-  slots[0x1d] = Looped("saw lead", RenderSawLead(), 20);
-  slots[0x1e] = OneShot("intro swell", RenderSwell({kChordAm, kChordF, kChordC, kChordG}, kBar_s, swell_hz), 40,
+  slots[0x1b] = Looped("square lead", RenderSquareLead(), 26);
+  slots[0x1c] = OneShot("stab", RenderStab(), 54);
+  slots[0x1d] = Looped("saw lead", RenderSawLead(), 18);
+  slots[0x1e] = OneShot("intro swell", RenderSwell({kChordAm, kChordF, kChordC, kChordG}, kBar_s, swell_hz), 35,
                         kSwellShift);
   return slots;
 }
