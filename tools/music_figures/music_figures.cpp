@@ -9,7 +9,6 @@
 // Prints Markdown tables.
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -21,70 +20,23 @@
 #include <vector>
 
 #include "capture_log.h"
+#include "spectrum.h"
 #include "wav_log.h"
 
 namespace {
 
 using LoggedFrame = capture_log::Row;
 using music_figures::Stereo;
+using music_spectrum::BandPower;
+using music_spectrum::BinHz;
+using music_spectrum::PowerSpectrum;
 
 constexpr double kQuietDb = -60.0;
-constexpr std::size_t kFftSize = 4096;
 constexpr double kHighHz = 2000.0;
 constexpr double kLowHz = 120.0;
 
 double Db(double amplitude) { return amplitude > 0 ? 20.0 * std::log10(amplitude) : -200.0; }
 double PowerDb(double power) { return power > 0 ? 10.0 * std::log10(power) : -200.0; }
-
-void Fft(std::vector<std::complex<double>>& x) {
-  const std::size_t n = x.size();
-  for (std::size_t i = 1, j = 0; i < n; ++i) {
-    std::size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(x[i], x[j]);
-  }
-  for (std::size_t len = 2; len <= n; len <<= 1) {
-    const std::complex<double> turn = std::polar(1.0, -2.0 * M_PI / static_cast<double>(len));
-    for (std::size_t i = 0; i < n; i += len) {
-      std::complex<double> w = 1.0;
-      for (std::size_t k = 0; k < len / 2; ++k) {
-        const std::complex<double> a = x[i + k], b = x[i + k + len / 2] * w;
-        x[i + k] = a + b;
-        x[i + k + len / 2] = a - b;
-        w *= turn;
-      }
-    }
-  }
-}
-
-// The long-term power spectrum of a signal, summed over Hann-windowed
-// blocks: bin k is k * rate / kFftSize Hz.
-std::vector<double> PowerSpectrum(const std::vector<float>& signal) {
-  std::vector<double> power(kFftSize / 2, 0.0);
-  for (std::size_t start = 0; start + kFftSize <= signal.size(); start += kFftSize) {
-    std::vector<std::complex<double>> block(kFftSize);
-    for (std::size_t i = 0; i < kFftSize; ++i) {
-      const double hann = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / kFftSize);
-      block[i] = signal[start + i] * hann;
-    }
-    Fft(block);
-    for (std::size_t k = 0; k < power.size(); ++k) power[k] += std::norm(block[k]);
-  }
-  return power;
-}
-
-double BinHz(std::size_t k, uint32_t rate_hz) { return static_cast<double>(k) * rate_hz / kFftSize; }
-
-// The power between two frequencies (bin 0, the DC, left out).
-double BandPower(const std::vector<double>& power, uint32_t rate_hz, double from_hz, double to_hz) {
-  double sum = 0;
-  for (std::size_t k = 1; k < power.size(); ++k) {
-    const double hz = BinHz(k, rate_hz);
-    if (hz >= from_hz && hz < to_hz) sum += power[k];
-  }
-  return sum;
-}
 
 struct Spectrum {
   double centroid_hz = 0;
@@ -166,24 +118,6 @@ Figures Measure(const Stereo& audio, const std::vector<LoggedFrame>& log) {
   return f;
 }
 
-// Third-octave bands from 50 Hz to 10 kHz, each relative to the whole
-// spectrum's power (so two spans are compared level-matched).
-std::vector<double> ThirdOctaves(const std::vector<float>& mono, uint32_t rate_hz, std::vector<double>& centres) {
-  const std::vector<double> power = PowerSpectrum(mono);
-  double total = 0;
-  for (std::size_t k = 1; k < power.size(); ++k) total += power[k];
-  std::vector<double> bands;
-  centres.clear();
-  for (int i = 0;; ++i) {
-    const double centre = 50.0 * std::pow(2.0, i / 3.0);
-    if (centre > 10100.0) break;
-    centres.push_back(centre);
-    bands.push_back(PowerDb(BandPower(power, rate_hz, centre / std::pow(2.0, 1.0 / 6), centre * std::pow(2.0, 1.0 / 6)) /
-                            std::max(total, 1e-30)));
-  }
-  return bands;
-}
-
 void Print(const Figures& f, uint32_t rate_hz) {
   std::printf("| Position | Left RMS | Right RMS | L−R dB | Low L−R dB | Left < −60 | Right < −60 | Peak | RMS | Above 2 kHz | "
               "Above 2 kHz %% | Centroid Hz |\n");
@@ -223,15 +157,15 @@ void Print(const Figures& f, uint32_t rate_hz) {
     first.Add(f.positions.at(11));
     second.Add(f.positions.at(14));
     second.Add(f.positions.at(15));
-    std::vector<double> centres;
-    const std::vector<double> a = ThirdOctaves(first.mono, rate_hz, centres), b = ThirdOctaves(second.mono, rate_hz, centres);
+    const music_spectrum::Bands a = music_spectrum::ThirdOctaves(first.mono, rate_hz);
+    const music_spectrum::Bands b = music_spectrum::ThirdOctaves(second.mono, rate_hz);
     std::size_t widest = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      if (std::abs(b[i] - a[i]) > std::abs(b[widest] - a[widest])) widest = i;
+    for (std::size_t i = 0; i < a.level_db.size(); ++i) {
+      if (std::abs(b.level_db[i] - a.level_db[i]) > std::abs(b.level_db[widest] - a.level_db[widest])) widest = i;
     }
     std::printf("Positions 14–15 against 10–11: RMS %+.1f dB; level-matched third-octave bands 50 Hz–10 kHz differ by up to "
                 "%+.1f dB (at %.0f Hz)\n",
-                second.RmsDb() - first.RmsDb(), b[widest] - a[widest], centres[widest]);
+                second.RmsDb() - first.RmsDb(), b.level_db[widest] - a.level_db[widest], a.centres_hz[widest]);
   }
 }
 
@@ -260,20 +194,6 @@ ModuleSamples ReadSamples(const std::string& path) {
   return out;
 }
 
-// Amplitudes of the harmonics of note_hz in a Hann-windowed span.
-std::vector<double> Harmonics(const std::vector<double>& x, double rate_hz, double note_hz) {
-  std::vector<double> out;
-  for (int h = 1; h * note_hz < 0.45 * rate_hz; ++h) {
-    std::complex<double> sum = 0;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-      const double hann = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / static_cast<double>(x.size()));
-      sum += x[i] * hann * std::polar(1.0, -2.0 * M_PI * h * note_hz * static_cast<double>(i) / rate_hz);
-    }
-    out.push_back(std::abs(sum));
-  }
-  return out;
-}
-
 // The acid samples sound A (110 Hz) when played on A-2, at the rate of
 // ProTracker period 254. Over the first 40 ms each harmonic's level
 // relative to the fundamental is set against a plain band-limited saw's;
@@ -283,27 +203,13 @@ void PrintSteps(const std::string& path) {
   constexpr double kNote_hz = 110.0;
   const ModuleSamples samples = ReadSamples(path);
   const auto span = static_cast<std::size_t>(0.040 * kRate_hz);
-  std::vector<double> saw(span);
-  for (std::size_t i = 0; i < span; ++i) {
-    for (int h = 1; h * kNote_hz < 0.5 * kRate_hz; ++h) {
-      saw[i] += std::sin(2.0 * M_PI * h * kNote_hz * static_cast<double>(i) / kRate_hz) / h;
-    }
-  }
-  const std::vector<double> plain = Harmonics(saw, kRate_hz, kNote_hz);
   std::printf("| Slot | Sample | Peak over a plain saw, first 40 ms | at Hz |\n|---|---|---|---|\n");
   for (std::size_t slot = 0; slot < samples.names.size(); ++slot) {
     if (samples.names[slot].rfind("acid", 0) != 0 || samples.data[slot].size() < span) continue;
     std::vector<double> x(span);
     for (std::size_t i = 0; i < span; ++i) x[i] = samples.data[slot][i] / 128.0;
-    const std::vector<double> heard = Harmonics(x, kRate_hz, kNote_hz);
-    double best = -200;
-    std::size_t at = 1;
-    for (std::size_t h = 1; h < heard.size(); ++h) {
-      const double excess = Db(heard[h] / heard[0]) - Db(plain[h] / plain[0]);
-      if (excess > best) best = excess, at = h;
-    }
-    std::printf("| %02zX | %s | %+.1f dB | %.0f |\n", slot + 1, samples.names[slot].c_str(), best,
-                static_cast<double>(at + 1) * kNote_hz);
+    const music_spectrum::Peak peak = music_spectrum::ResonantPeak(x, kRate_hz, kNote_hz);
+    std::printf("| %02zX | %s | %+.1f dB | %.0f |\n", slot + 1, samples.names[slot].c_str(), peak.excess_db, peak.hz);
   }
 }
 
