@@ -70,7 +70,7 @@ Signal RenderClap() {
     }
     if (t >= kBurstStarts_s.back()) env = std::max(env, 0.7 * Decay(t - kBurstStarts_s.back(), 0.12));
     const double n = noise.Next();
-    s[i] = std::tanh(4.0 * (band.Step(n) + 0.5 * air.Step(n)) * env);
+    s[i] = std::tanh(6.0 * (band.Step(n) + 0.5 * air.Step(n)) * env);
   }
   RemoveDc(s, kDrumRate);
   FadeEdges(s, kDrumRate, 0.0003, 0.01);
@@ -90,7 +90,7 @@ Signal RenderHat(double length_s) {
     double metal = 0;
     for (double hz : kPartials_hz) metal += std::fmod(hz * 2.6 * t, 1.0) < 0.5 ? 1.0 : -1.0;
     const double x = 0.12 * metal + noise.Next();
-    s[i] = std::tanh(3.5 * high2.Step(high.Step(x))) * Decay(t, length_s);
+    s[i] = std::tanh(6.0 * high2.Step(high.Step(x))) * Decay(t, length_s);
   }
   RemoveDc(s, kDrumRate);
   FadeEdges(s, kDrumRate, 0.0002, 0.008);

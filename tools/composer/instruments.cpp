@@ -63,7 +63,7 @@ std::array<Instrument, kInstrumentSlots> BuildInstruments() {
   slots[0x00] = OneShot("kick", RenderKick(), 56);
   slots[0x01] = OneShot("snare", RenderSnare(), 64);
   slots[0x02] = OneShot("clap", RenderClap(), 64);
-  slots[0x03] = OneShot("closed hat", RenderHat(0.05), 64);
+  slots[0x03] = OneShot("closed hat", RenderHat(0.065), 64);
   slots[0x04] = OneShot("open hat", RenderHat(0.18), 64);
   slots[0x05] = OneShot("hit", RenderHit(hit_hz), 54, kHitShift);
   slots[0x06] = OneShot("tom", RenderTom(tom_hz), 42, kTomShift);
