@@ -186,8 +186,8 @@ constexpr std::array<Plan, kPositions> kArrangement{{
     {"kick kick_b kick kick_stop", "beat_clap beat_clap beat_clap clap_roll", "acid_b+4-6 acid_b+6-4^-2 acid_b+4-6^-4 acid_b+6-5^-5",
      "pad_am pad_g pad_f pad_c^4"},
     // 14-15 text: a break of its own: the 303 alone, on both sides, dry
-    // claps on the beat, the filter swept up and back down; eighth kicks
-    // and a clap build into 16.
+    // claps on the beat, the filter swept up and back down, the line on the
+    // roots of Am G F E in 15; a clap build into 16.
     {"hit - - -", "claps_dry claps_dry claps_dry claps_dry", "acid_solo+2-5 acid_solo+5-8 acid_solo+8-9 acid_solo+9-6",
      "acid_solo+2-5~ acid_solo+5-8~ acid_solo+8-9~ acid_solo+9-6~"},
     {"- - - -", "claps_dry claps_dry claps_dry clap_build", "acid_solo+6-3 acid_solo+3-6^-2 acid_solo+6-9^-4 acid_solo+9-7^-5",
@@ -197,7 +197,8 @@ constexpr std::array<Plan, kPositions> kArrangement{{
      "stab stab^-4 stab^3 stab^-2"},
     {"kick kick_b kick tom_rise", "beat_open beat_open beat_open open_fill", "acid_c+5-7 acid_c+7-5^-4 acid_c+5-7^-9 acid_c+7-6^-2",
      "stab stab^-4 stab^3 stab^-2"},
-    // 18-19 text: the longest sweep, closed to open over eight bars.
+    // 18-19 text: the longest sweep, closed to open over eight bars, the
+    // line an octave down in 19 under eighth kicks rising into the peak.
     {"hit - - -", "claps_soft claps_soft claps_soft claps_soft", "acid_sweep+0-1^-4 acid_sweep+1-2^-2 acid_sweep+2-3^-5 acid_sweep+3-4",
      "pad_f+4 pad_g+4 pad_am+4^-5 pad_am+4"},
     {"- - - kick_pulse", "claps_soft claps_soft claps_soft snare_roll", "acid_sweep+4-5^-16 acid_sweep+5-6^-14 acid_sweep+6-8^-17 acid_sweep+7-9^-12",
