@@ -40,10 +40,11 @@ async function press(page, keys) {
   }
 }
 
-// The canvas's picture: its size, a pixel's colour, and for the 320×200
-// mode the bright pixels inside and outside the logo's band.
+// The program's picture as the page last painted it: its size, a pixel's
+// colour, and for the 320×200 mode the bright pixels inside and outside the
+// logo's band.
 function canvasPicture() {
-  const canvas = document.getElementById('screen');
+  const canvas = window.vexilune.frame();
   const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
   const at = (x, y) => Array.from(pixels.slice((y * canvas.width + x) * 4, (y * canvas.width + x) * 4 + 3));
   let band = 0;
@@ -86,7 +87,7 @@ async function noSoundLeavesTheAudioAtRest(browser, server) {
   await page.goto(server.url);
   await waitFor(page, screenHas, 'hit space to continue');
   await press(page, ['Space']);
-  const show = await waitFor(page, () => document.getElementById('screen').width === 320, null, 3000);
+  const show = await waitFor(page, () => window.vexilune.frame().width === 320, null, 3000);
   await sleep(500);
   const state = await page.evaluate(() => window.vexilune.audioState());
   check(show && state !== 'running', 'with No Sound the show plays and the audio context rests: ' + state);
@@ -109,8 +110,9 @@ async function soundErrorOnTheTextScreen(browser, server) {
 async function failuresInPlainWords(browser, server) {
   const messageShown = () => {
     const element = document.getElementById('message');
+    const words = document.getElementById('message-text').textContent;
     const shown = !element.hidden && document.getElementById('screen').hidden;
-    return shown && !element.textContent.startsWith('Loading') ? element.textContent : null;
+    return shown && !words.startsWith('Loading') ? words : null;
   };
   const cases = [
     { name: 'no WebAssembly', setup: () => delete window.WebAssembly, says: 'cannot run WebAssembly' },
@@ -167,7 +169,7 @@ async function main() {
 
     await press(page, ['Space']);
     const show = await waitFor(page, () => {
-      const canvas = document.getElementById('screen');
+      const canvas = window.vexilune.frame();
       return canvas.width === 320 && window.vexilune.framesPlayed() > 0;
     }, null, 3000);
     check(show, 'within 3 s of Space the graphics mode is on and the music plays');
