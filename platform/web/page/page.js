@@ -28,8 +28,12 @@
     announce(text);
   }
 
+  // A passing word above the picture.
+  let noteTimer = 0;
   function note(text) {
     $('note').textContent = text;
+    clearTimeout(noteTimer);
+    noteTimer = setTimeout(() => ($('note').textContent = ''), 10000);
   }
 
   // --- The live region: what changed, once per change ------------------------
@@ -67,9 +71,16 @@
       if (lines[row] !== before[row]) worded.push(row);
       else if (rowAttributes(attributes, row) !== rowAttributes(beforeAttributes, row)) coloured.push(row);
     }
-    const moved = coloured.filter((row) =>
-      coloured.some((other) => other !== row && rowAttributes(attributes, row) === rowAttributes(beforeAttributes, other)));
-    const rows = worded.concat(moved.length > 0 ? moved : coloured).sort((a, b) => a - b);
+    // Of the lines that changed colour only, those now in the colours the
+    // fewest lines have: where the highlight went, not where it left.
+    const patterns = new Map();
+    for (let row = 0; row < lines.length; ++row) {
+      const pattern = rowAttributes(attributes, row);
+      patterns.set(pattern, (patterns.get(pattern) || 0) + 1);
+    }
+    const rarest = Math.min(...coloured.map((row) => patterns.get(rowAttributes(attributes, row))));
+    const marked = coloured.filter((row) => patterns.get(rowAttributes(attributes, row)) === rarest);
+    const rows = worded.concat(marked).sort((a, b) => a - b);
     announce(rows.map((row) => plain(lines[row])).filter(Boolean).join('. '));
   }
 
@@ -125,7 +136,9 @@
   let paintPending = false;
   let fitted = { width: 0, height: 0, ratio: 1 };
 
+  let presentedCount = 0;
   function present(pixels, width, height) {
+    presentedCount += 1;
     if (source.width !== width || source.height !== height || image === null) {
       source.width = width;
       source.height = height;
@@ -407,7 +420,7 @@
     digits.id = 'digits';
     for (const digit of kHexDigits) {
       const code = digit <= '9' ? 'Digit' + digit : 'Key' + digit;
-      digits.appendChild(touchKey(digit, code, digit <= '9' ? digit : digit.toLowerCase()));
+      digits.appendChild(touchKey(digit, code, digit));
     }
     digits.appendChild(touchKey('⌫', 'Backspace', 'Backspace', 'Backspace'));
     keys.appendChild(digits);
@@ -435,9 +448,20 @@
     else if (/hit space/i.test($('screen-text').textContent)) sendKey('Space', ' ');
   });
 
-  function help(text) {
-    if ($('help').textContent === text) return;
-    $('help').textContent = text;
+  // The help line in full, and in short where the bar is narrow.
+  function help(text, short = text) {
+    const line = $('help');
+    if (line.dataset.text === text) return;
+    line.dataset.text = text;
+    line.replaceChildren();
+    for (const [words, kind] of [[text, 'long'], [short, 'short']]) {
+      const span = document.createElement('span');
+      span.className = kind;
+      span.textContent = words;
+      if (kind === 'short') span.setAttribute('aria-hidden', 'true');
+      line.appendChild(span);
+    }
+    line.title = text;
     announce(text);
   }
 
@@ -451,9 +475,10 @@
     $('forget-again').hidden = !soundError;
     $('forget').hidden = soundError;
     const again = touchDevice ? 'Tap the picture or Start again' : 'Space or Enter starts it again';
-    if (soundError) help('The sound setup kept in this browser did not work: forget it and start again to run the setup.');
-    else if (status === 0) help('The show has ended. ' + again + '.');
-    else help('The program ended with an error (the line on the screen says which). ' + again + '.');
+    const againShort = touchDevice ? 'Tap to start again' : 'Space: again';
+    if (soundError) help('The sound setup kept in this browser did not work: forget it and start again to run the setup.', 'The setup did not work');
+    else if (status === 0) help('The show has ended. ' + again + '.', againShort);
+    else help('The program ended with an error (the line on the screen says which). ' + again + '.', 'Error. ' + againShort);
   }
   function startAgain() {
     window.location.reload();
@@ -626,12 +651,14 @@
     announcements: () => announced.slice(),
     repeatsIgnored: () => repeatsIgnored,
     frame: () => source,
+    presented: () => presentedCount,
   };
 
   $('bar').hidden = false;
   if (touchDevice) buildTouchKeys();
   showDigitsFor('');
-  help(touchDevice ? 'Tap the picture to start the show; the keys below answer the setup and Esc ends it.' : 'Space starts the show, Esc ends it.');
+  if (touchDevice) help('Tap the picture to start the show, Esc to end it.', 'Tap to start, Esc ends');
+  else help('Space starts the show, Esc ends it.', 'Space starts, Esc ends');
   fit();
   start();
 })();
