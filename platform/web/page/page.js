@@ -161,12 +161,16 @@
 
   // The most recent scan-out, at the display refresh after it; a still
   // picture asks for no refreshes at all.
+  let firstPictureMs = null;
+  let firstTitleMs = null;
   function paint() {
     paintPending = false;
     if (image === null) return;
     sourceContext.putImageData(image, 0, 0);
     context2d.imageSmoothingEnabled = false;
     context2d.drawImage(source, 0, 0, canvas.width, canvas.height);
+    if (firstPictureMs === null) firstPictureMs = performance.now();
+    if (firstTitleMs === null && /hit space/i.test($('screen-text').textContent)) firstTitleMs = performance.now();
   }
 
   // The largest 4:3 rectangle of whole device pixels that the stage holds.
@@ -652,6 +656,8 @@
     repeatsIgnored: () => repeatsIgnored,
     frame: () => source,
     presented: () => presentedCount,
+    firstPictureMs: () => firstPictureMs,
+    firstTitleMs: () => firstTitleMs,
   };
 
   $('bar').hidden = false;
