@@ -362,6 +362,15 @@ async function loading(browser, server) {
   check(stalled && stalled.includes('vexilune.mod'), 'a file that never arrives ends in a plain message: ' + JSON.stringify(stalled));
   await page.browserContext().close();
 
+  // page.js itself missing: after a while a line says so.
+  page = await freshPage(browser);
+  await page.setRequestInterception(true);
+  page.on('request', (request) => (request.url().endsWith('/page.js') ? request.abort() : request.continue()));
+  await page.goto(server.url);
+  const stuck = await waitFor(page, () => getComputedStyle(document.getElementById('stuck')).visibility === 'visible', null, 25000);
+  check(stuck, 'without page.js the loading box says the script did not come');
+  await page.browserContext().close();
+
   page = await freshPage(browser);
   await page.setJavaScriptEnabled(false);
   await page.goto(server.url);

@@ -660,6 +660,8 @@
     firstTitleMs: () => firstTitleMs,
   };
 
+  // The script is here: the line for its absence never shows.
+  $('stuck').hidden = true;
   $('bar').hidden = false;
   if (touchDevice) buildTouchKeys();
   showDigitsFor('');
