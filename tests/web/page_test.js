@@ -210,8 +210,11 @@ async function phoneCompletesTheShow(browser, server) {
     });
     check(hexKeys, `${name} phone: the hex digits come when the port is asked`);
     if (name === 'portrait') await screenshot(page, 'web-phone-port');
+    const spokenBefore = await page.evaluate(() => window.vexilune.announcements().length);
     for (const code of ['Digit2', 'KeyA', 'Digit0']) await tapKey(page, code);
     check(await waitFor(page, screenHas, '2A0'), `${name} phone: the port typed on the keys is in the field`);
+    const spoken = await page.evaluate((n) => window.vexilune.announcements().slice(n), spokenBefore);
+    check(spoken.join() === '2,2A,2A0', `${name} phone: the live region says the field's value at each key: ` + JSON.stringify(spoken));
     for (let i = 0; i < 5; ++i) await tapKey(page, 'Enter');
     check(await waitFor(page, screenHas, 'hit space to continue'), `${name} phone: the setup is complete and the title comes`);
     const saved = await page.evaluate(() => localStorage.getItem('vexilune/SOUND.CFG'));

@@ -47,6 +47,22 @@
   // A text screen's line without its boxes and frames.
   const plain = (line) => line.replace(/[\u2500-\u259f]/g, ' ').replace(/\s+/g, ' ').trim();
 
+  // The words of `line` where it differs from `was`, whole words taken: a
+  // field's value as it is typed, a new entry, an error line.
+  const boundary = (c) => c === undefined || /[\s\u2500-\u259f]/.test(c);
+  function changedWords(was, line) {
+    const a = Array.from(was || '');
+    const b = Array.from(line);
+    let first = 0;
+    while (first < b.length && a[first] === b[first]) ++first;
+    let last = b.length - 1;
+    for (let i = a.length - 1; last >= first && i >= first && a[i] === b[last]; --i) --last;
+    if (first > last) return plain(line);
+    while (first > 0 && !boundary(b[first - 1])) --first;
+    while (last < b.length - 1 && !boundary(b[last + 1])) ++last;
+    return plain(b.slice(first, last + 1).join(''));
+  }
+
   let shownLines = null;
   let shownAttributes = null;
   const rowAttributes = (attributes, row) => attributes.subarray(row * 80, row * 80 + 80).join();
@@ -80,8 +96,9 @@
     }
     const rarest = Math.min(...coloured.map((row) => patterns.get(rowAttributes(attributes, row))));
     const marked = coloured.filter((row) => patterns.get(rowAttributes(attributes, row)) === rarest);
+    const said = (row) => (worded.includes(row) ? changedWords(before[row], lines[row]) : plain(lines[row]));
     const rows = worded.concat(marked).sort((a, b) => a - b);
-    announce(rows.map((row) => plain(lines[row])).filter(Boolean).join('. '));
+    announce(rows.map(said).filter(Boolean).join('. '));
   }
 
   // --- Storage: SOUND.CFG as hex under one key -------------------------------
