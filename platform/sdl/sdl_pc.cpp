@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bitset>
 #include <cerrno>
 #include <string_view>
 #include <vector>
@@ -79,21 +78,14 @@ class SdlPc final : public RealTimePc {
   }
 
  protected:
-  // A key pressed and released between two pumps (a quick tap, or events
-  // that piled up while the program was busy) would never show its press on
-  // the keyboard port: the release waits for the next pump, so every press
-  // is seen for at least one frame.
+  // Every event SDL holds is taken at each pump, so a close or a signal is
+  // never queued behind keys; the keys go to the PC's bounded queue.
   void PumpEvents(bool stop_after_key) override {
     if (hang_up_seen != 0) RequestQuit();
-    std::bitset<SDL_NUM_SCANCODES> pressed_in_this_pump;
     SDL_PumpEvents();
     SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
-      if (event.type == SDL_KEYUP && pressed_in_this_pump.test(event.key.keysym.scancode)) return;
-      SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
-      if (event.type == SDL_KEYDOWN) pressed_in_this_pump.set(event.key.keysym.scancode);
-      if (HandleEvent(event) && stop_after_key) return;
-    }
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) HandleEvent(event);
+    DeliverKeyEvents(stop_after_key);
   }
 
   // Key waits sleep on the clock (the base class's wait), not in
@@ -107,8 +99,8 @@ class SdlPc final : public RealTimePc {
   void ScanOut() override;
 
  private:
-  bool HandleEvent(const SDL_Event& event);
-  bool HandleKeyDown(const SDL_KeyboardEvent& key);
+  void HandleEvent(const SDL_Event& event);
+  void HandleKeyDown(const SDL_KeyboardEvent& key);
   void ToggleFullScreen();
   void FitToShownWindow(const SDL_Surface& surface, int& width, int& height);
   bool PrepareSurface(SDL_Surface* surface, int source_width, int source_height);
@@ -139,46 +131,44 @@ class SdlPc final : public RealTimePc {
   std::vector<uint8_t> text_pixels_ = std::vector<uint8_t>(kTextPixelWidth * kTextPixelHeight);
 };
 
-bool SdlPc::HandleEvent(const SDL_Event& event) {
+void SdlPc::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
       RequestQuit();
-      return false;
+      break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) RequestQuit();
       repaint_ = true;
       ask_window_size_ = true;
-      return false;
+      break;
     case SDL_KEYDOWN:
-      return HandleKeyDown(event.key);
+      HandleKeyDown(event.key);
+      break;
     case SDL_KEYUP: {
       const uint8_t scan_code = PcScanCodeFromSdl(event.key.keysym.scancode);
-      if (scan_code != 0 && !QuitRequested()) KeyEvent(scan_code | scan::ReleaseBit, nullptr);
-      return false;
+      if (scan_code != 0) PushKeyEvent(RawKeyEvent{static_cast<uint8_t>(scan_code | scan::ReleaseBit), {}});
+      break;
     }
-    case SDL_TEXTINPUT: {
-      if (QuitRequested()) return false;
-      const std::vector<TypedKey> keys = TypedKeysFromText(event.text.text, last_press_scan_);
-      // The press already set the data port; the text only fills the buffer.
-      for (const TypedKey& key : keys) KeyEvent(LastScanCode(), &key);
-      return !keys.empty();
-    }
+    case SDL_TEXTINPUT:
+      // The press already showed on the port; the text only types its keys.
+      for (const TypedKey& key : TypedKeysFromText(event.text.text, last_press_scan_)) {
+        PushKeyEvent(RawKeyEvent{last_press_scan_, key});
+      }
+      break;
     default:
-      return false;
+      break;
   }
 }
 
-bool SdlPc::HandleKeyDown(const SDL_KeyboardEvent& key) {
+void SdlPc::HandleKeyDown(const SDL_KeyboardEvent& key) {
   const SDL_Scancode sdl_scancode = key.keysym.scancode;
   const bool alt_held = (key.keysym.mod & KMOD_ALT) != 0;
   const bool is_enter = sdl_scancode == SDL_SCANCODE_RETURN || sdl_scancode == SDL_SCANCODE_KP_ENTER;
   if (key.repeat == 0 && ((is_enter && alt_held) || sdl_scancode == SDL_SCANCODE_F11)) ToggleFullScreen();
   const uint8_t scan_code = PcScanCodeFromSdl(sdl_scancode);
-  if (scan_code == 0 || QuitRequested()) return false;
+  if (scan_code == 0) return;
   last_press_scan_ = scan_code;
-  const std::optional<TypedKey> typed = TypedKeyFromKeyDown(sdl_scancode, alt_held);
-  KeyEvent(scan_code, typed ? &*typed : nullptr);
-  return typed.has_value();
+  PushKeyEvent(RawKeyEvent{scan_code, TypedKeyFromKeyDown(sdl_scancode, alt_held)});
 }
 
 void SdlPc::ToggleFullScreen() {
