@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "mod_builder.h"
+#include "test_support.h"
 #include "platform/core/headless_pc.h"
 #include "platform/core/music_host.h"
 #include "platform/core/music_ticks.h"
@@ -42,7 +43,7 @@ int SongRow(const platform::PlayStatus& s) { return s.position * 64 + s.row; }
 
 struct SdlAudioFixture : ::testing::Test {
   void SetUp() override {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    test_support::SetEnvironment("SDL_AUDIODRIVER", "dummy");
     host = platform::MakeSdlMusicHost(pc);
     if (!host->OutputAvailable()) GTEST_SKIP() << "SDL's dummy audio driver cannot be opened here";
     std::string error;

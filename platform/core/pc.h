@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/key_events.h"
@@ -92,6 +93,13 @@ class Pc {
   // last line that holds anything; written to standard output at the end.
   std::vector<std::string> TextLinesUtf8() const;
 
+  // --- Host ------------------------------------------------------------------
+  // A host library's own reason for a failure the program reports in its own
+  // words (SDL's message, the module player's): the front end writes these
+  // to standard error after the text screen's lines.
+  void NoteHostReason(std::string line) { host_reasons_.push_back(std::move(line)); }
+  const std::vector<std::string>& HostReasons() const { return host_reasons_; }
+
  protected:
   // Backend hooks. PumpEvents feeds KeyEvent(); with stop_after_key it stops
   // as soon as a typed key has been queued, leaving later events pending.
@@ -132,6 +140,7 @@ class Pc {
   bool quit_requested_ = false;
   TextScreen text_;
   std::unique_ptr<MusicHost> music_;
+  std::vector<std::string> host_reasons_;
 };
 
 }  // namespace platform

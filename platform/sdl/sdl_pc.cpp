@@ -3,13 +3,9 @@
 #include "platform/sdl/sdl_pc.h"
 
 #include <SDL.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <time.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +14,7 @@
 #include "platform/core/real_time_pc.h"
 #include "platform/core/text_raster.h"
 #include "platform/sdl/changed_bands.h"
+#include "platform/sdl/host.h"
 #include "platform/sdl/library_messages.h"
 #include "platform/sdl/scaler.h"
 #include "platform/sdl/sdl_audio.h"
@@ -30,40 +27,9 @@ namespace {
 constexpr int kDefaultWindowWidth = 960;
 constexpr int kDefaultWindowHeight = 720;
 
-uint64_t MonotonicNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1'000'000'000ull + static_cast<uint64_t>(now.tv_nsec);
-}
-
-void SleepUntilMonotonicNs(uint64_t deadline_ns) {
-  timespec at{};
-  at.tv_sec = static_cast<time_t>(deadline_ns / 1'000'000'000ull);
-  at.tv_nsec = static_cast<long>(deadline_ns % 1'000'000'000ull);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-  }
-}
-
-// SDL turns SIGINT and SIGTERM into a quit event; a closed terminal's
-// SIGHUP is taken the same way, at the next pump. As with those, a SIGHUP
-// that was ignored when the program started (nohup) stays ignored.
-volatile sig_atomic_t hang_up_seen = 0;
-
-void OnHangUp(int) { hang_up_seen = 1; }
-
-void TakeHangUpAsQuit() {
-  struct sigaction action {};
-  if (sigaction(SIGHUP, nullptr, &action) != 0 || action.sa_handler != SIG_DFL) return;
-  action.sa_handler = OnHangUp;
-  sigemptyset(&action.sa_mask);
-  // The flag is read at the next pump, so the calls it interrupts go on.
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGHUP, &action, nullptr);
-}
-
 class SdlPc final : public RealTimePc {
  public:
-  explicit SdlPc(SDL_Window* window) : RealTimePc(MonotonicNs()), window_(window) {
+  explicit SdlPc(SDL_Window* window) : RealTimePc(HostMonotonicNs()), window_(window) {
     SetMusicHost(MakeSdlMusicHost(*this));
     SDL_StartTextInput();
     ScanOut();
@@ -75,13 +41,14 @@ class SdlPc final : public RealTimePc {
     if (staging_ != nullptr) SDL_FreeSurface(staging_);
     SDL_DestroyWindow(window_);
     SDL_Quit();
+    HostFinished();
   }
 
  protected:
   // Every event SDL holds is taken at each pump, so a close or a signal is
   // never queued behind keys; the keys go to the PC's bounded queue.
   void PumpEvents(bool stop_after_key) override {
-    if (hang_up_seen != 0) RequestQuit();
+    if (HostQuitAsked()) RequestQuit();
     SDL_PumpEvents();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) HandleEvent(event);
@@ -93,8 +60,8 @@ class SdlPc final : public RealTimePc {
   // to our window over a second connection, and one still on its way when
   // the window is destroyed at the end makes Xlib print an error and exit
   // the program with status 1 after the goodbye.
-  uint64_t NowNs() const override { return MonotonicNs(); }
-  void SleepUntilNs(uint64_t deadline_ns) override { SleepUntilMonotonicNs(deadline_ns); }
+  uint64_t NowNs() const override { return HostMonotonicNs(); }
+  void SleepUntilNs(uint64_t deadline_ns) override { HostSleepUntilNs(deadline_ns); }
 
   void ScanOut() override;
 
@@ -336,15 +303,12 @@ bool InitVideo(std::string& error) {
 }  // namespace
 
 std::unique_ptr<Pc> OpenSdlPc(std::string& error) {
-  // Sleeps end within a few microseconds of their deadline rather than the
-  // default 50 µs slack.
-  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   // The window surface is painted by our own scaler; a GL texture path costs
   // far more CPU under a software X server.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SilenceLibraryMessages();
   if (!InitVideo(error)) return nullptr;
-  TakeHangUpAsQuit();
+  HostPrepare();
   SDL_Window* window = SDL_CreateWindow("vexilune", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         kDefaultWindowWidth, kDefaultWindowHeight, SDL_WINDOW_RESIZABLE);
   if (window == nullptr) {
