@@ -2,7 +2,7 @@
 # Builds the show for the web into build-web/site/ and serves that folder on
 # http://127.0.0.1:8080/. With --build it only builds. Everything comes from
 # Debian's archive: Emscripten, and libxmp and zlib built from their Debian
-# source packages (cached in build-web/deps/).
+# source packages (cached in build-web/deps/). WEB_BUILD_DIR builds elsewhere.
 set -euo pipefail
 cd "$(dirname "$0")"
 serve=1
@@ -11,7 +11,7 @@ case "${1:-}" in
   --build) serve=0 ;;
   *) echo "usage: ./web.sh [--build]" >&2; exit 2 ;;
 esac
-build_dir=build-web
+build_dir="${WEB_BUILD_DIR:-build-web}"
 scripts/install-deps.sh web
 # emcc's JavaScript optimiser finds Debian's acorn only here.
 export NODE_PATH=/usr/share/nodejs

@@ -16,6 +16,7 @@
 #include "capture/show_run.h"
 #include "capture/video_encoder.h"
 #include "music/sound_config.h"
+#include "platform/core/replace_file.h"
 #include "platform/core/retrace.h"
 #include "platform/core/text_raster.h"
 
@@ -75,8 +76,8 @@ bool CheckWritable(const std::string& path) {
   std::error_code error;
   if (fs::is_directory(file, error)) return Fail(path + " is a directory");
   if (!fs::is_directory(dir, error)) return Fail("cannot write " + path + ": no directory " + dir.string());
-  if (access(dir.c_str(), W_OK) != 0) return Fail("cannot write " + path + ": " + dir.string() + " is not writable");
-  if (fs::exists(file, error) && access(file.c_str(), W_OK) != 0) return Fail("cannot write " + path);
+  if (access(dir.string().c_str(), W_OK) != 0) return Fail("cannot write " + path + ": " + dir.string() + " is not writable");
+  if (fs::exists(file, error) && access(path.c_str(), W_OK) != 0) return Fail("cannot write " + path);
   return true;
 }
 
@@ -175,11 +176,7 @@ bool VideoPass(const Options& options, const ShowRun& first, const std::string& 
 }
 
 std::string TemporaryWav() {
-  std::string pattern = (fs::temp_directory_path() / "vexilune-capture-XXXXXX.wav").string();
-  const int fd = mkstemps(pattern.data(), 4);
-  if (fd < 0) return {};
-  close(fd);
-  return pattern;
+  return platform::CreateUniqueFile((fs::temp_directory_path() / "vexilune-capture-").string(), ".wav");
 }
 
 }  // namespace
@@ -227,8 +224,10 @@ int CaptureMain(const std::vector<std::string>& args) {
     std::fprintf(stderr, "vexilune-capture: %s\n%s", parsed.message.c_str(), UsageText().c_str());
     return 1;
   }
+#ifdef SIGPIPE
   // A dead ffmpeg shows as a failed write, not as a signal.
   signal(SIGPIPE, SIG_IGN);
+#endif
   return RunCapture(*parsed.options);
 }
 

@@ -1,10 +1,12 @@
 // Spawns ffmpeg with a pipe on its standard input and feeds it frames.
 #include "capture/video_encoder.h"
 
+#ifndef _WIN32
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -13,7 +15,9 @@
 #include "platform/core/file_input.h"
 #include "platform/core/retrace.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace capture {
 namespace {
@@ -59,6 +63,8 @@ std::vector<std::string> FfmpegArguments(const VideoSettings& settings) {
   return args;
 }
 
+// Finding and starting ffmpeg on Windows is in video_process_windows.cpp.
+#ifndef _WIN32
 std::string FindOnPath(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
@@ -76,11 +82,14 @@ std::string FindOnPath(const std::string& name) {
   return {};
 }
 
+#endif
+
 VideoEncoder::~VideoEncoder() {
   std::string ignored;
-  if (pid_ > 0) Finish(ignored);
+  if (pipe_fd_ >= 0) Finish(ignored);
 }
 
+#ifndef _WIN32
 bool VideoEncoder::Start(const VideoSettings& settings, std::string& error) {
   settings_ = settings;
   const std::string ffmpeg = FindOnPath("ffmpeg");
@@ -115,6 +124,8 @@ bool VideoEncoder::Start(const VideoSettings& settings, std::string& error) {
   return true;
 }
 
+#endif
+
 bool VideoEncoder::WriteFrame(const platform::RgbImage& image, std::string& error) {
   const int width = VideoWidth(settings_);
   const int height = VideoHeight(settings_);
@@ -124,6 +135,7 @@ bool VideoEncoder::WriteFrame(const platform::RgbImage& image, std::string& erro
   return false;
 }
 
+#ifndef _WIN32
 bool VideoEncoder::Finish(std::string& error) {
   if (pipe_fd_ >= 0) close(pipe_fd_);
   pipe_fd_ = -1;
@@ -137,5 +149,7 @@ bool VideoEncoder::Finish(std::string& error) {
           (WIFEXITED(status) ? " (exit status " + std::to_string(WEXITSTATUS(status)) + ")" : " (killed)");
   return false;
 }
+
+#endif
 
 }  // namespace capture

@@ -3,11 +3,17 @@
 // nothing to say. The handles stay open for the life of the program.
 #include "platform/sdl/library_messages.h"
 
+#ifndef _WIN32
 #include <dlfcn.h>
 
 #include <cstdarg>
+#endif
 
 namespace platform {
+#ifdef _WIN32
+// Windows' audio and video libraries print nothing of their own.
+void SilenceLibraryMessages() {}
+#else
 namespace {
 
 using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error, const char* format,
@@ -31,5 +37,7 @@ void SilenceLibraryMessages() {
   SetHandler<AlsaErrorHandler>("libasound.so.2", "snd_lib_error_set_handler", &AlsaSaysNothing);
   SetHandler<WaylandLogHandler>("libwayland-client.so.0", "wl_log_set_handler_client", &WaylandSaysNothing);
 }
+
+#endif
 
 }  // namespace platform

@@ -3,18 +3,9 @@
 #include "platform/sdl/sdl_pc.h"
 
 #include <SDL.h>
-#include <signal.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <time.h>
 
 #include <algorithm>
 #include <array>
-#include <bitset>
-#include <cerrno>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +13,7 @@
 #include "platform/core/music_host.h"
 #include "platform/core/real_time_pc.h"
 #include "platform/core/text_raster.h"
+#include "platform/sdl/host.h"
 #include "platform/sdl/library_messages.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_scancodes.h"
@@ -33,41 +25,10 @@ namespace {
 constexpr int kDefaultWindowWidth = 960;
 constexpr int kDefaultWindowHeight = 720;
 
-uint64_t MonotonicNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1'000'000'000ull + static_cast<uint64_t>(now.tv_nsec);
-}
-
-void SleepUntilMonotonicNs(uint64_t deadline_ns) {
-  timespec at{};
-  at.tv_sec = static_cast<time_t>(deadline_ns / 1'000'000'000ull);
-  at.tv_nsec = static_cast<long>(deadline_ns % 1'000'000'000ull);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-  }
-}
-
-// SDL turns SIGINT and SIGTERM into a quit event; a closed terminal's
-// SIGHUP is taken the same way, at the next pump. As with those, a SIGHUP
-// that was ignored when the program started (nohup) stays ignored.
-volatile sig_atomic_t hang_up_seen = 0;
-
-void OnHangUp(int) { hang_up_seen = 1; }
-
-void TakeHangUpAsQuit() {
-  struct sigaction action {};
-  if (sigaction(SIGHUP, nullptr, &action) != 0 || action.sa_handler != SIG_DFL) return;
-  action.sa_handler = OnHangUp;
-  sigemptyset(&action.sa_mask);
-  // The flag is read at the next pump, so the calls it interrupts go on.
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGHUP, &action, nullptr);
-}
-
 class SdlPc final : public RealTimePc {
  public:
   SdlPc(SDL_Window* window, std::unique_ptr<WindowPresenter> presenter)
-      : RealTimePc(MonotonicNs()), window_(window), presenter_(std::move(presenter)) {
+      : RealTimePc(HostMonotonicNs()), window_(window), presenter_(std::move(presenter)) {
     SetMusicHost(MakeSdlMusicHost(*this));
     SDL_StartTextInput();
     ScanOut();
@@ -79,24 +40,18 @@ class SdlPc final : public RealTimePc {
     presenter_.reset();
     SDL_DestroyWindow(window_);
     SDL_Quit();
+    HostFinished();
   }
 
  protected:
-  // A key pressed and released between two pumps (a quick tap, or events
-  // that piled up while the program was busy) would never show its press on
-  // the keyboard port: the release waits for the next pump, so every press
-  // is seen for at least one frame.
+  // Every event SDL holds is taken at each pump, so a close or a signal is
+  // never queued behind keys; the keys go to the PC's bounded queue.
   void PumpEvents(bool stop_after_key) override {
-    if (hang_up_seen != 0) RequestQuit();
-    std::bitset<SDL_NUM_SCANCODES> pressed_in_this_pump;
+    if (HostQuitAsked()) RequestQuit();
     SDL_PumpEvents();
     SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
-      if (event.type == SDL_KEYUP && pressed_in_this_pump.test(event.key.keysym.scancode)) return;
-      SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
-      if (event.type == SDL_KEYDOWN) pressed_in_this_pump.set(event.key.keysym.scancode);
-      if (HandleEvent(event) && stop_after_key) return;
-    }
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) HandleEvent(event);
+    DeliverKeyEvents(stop_after_key);
   }
 
   // Key waits sleep on the clock (the base class's wait), not in
@@ -104,14 +59,14 @@ class SdlPc final : public RealTimePc {
   // to our window over a second connection, and one still on its way when
   // the window is destroyed at the end makes Xlib print an error and exit
   // the program with status 1 after the goodbye.
-  uint64_t NowNs() const override { return MonotonicNs(); }
-  void SleepUntilNs(uint64_t deadline_ns) override { SleepUntilMonotonicNs(deadline_ns); }
+  uint64_t NowNs() const override { return HostMonotonicNs(); }
+  void SleepUntilNs(uint64_t deadline_ns) override { HostSleepUntilNs(deadline_ns); }
 
   void ScanOut() override;
 
  private:
-  bool HandleEvent(const SDL_Event& event);
-  bool HandleKeyDown(const SDL_KeyboardEvent& key);
+  void HandleEvent(const SDL_Event& event);
+  void HandleKeyDown(const SDL_KeyboardEvent& key);
   void ToggleFullScreen();
 
   SDL_Window* window_;
@@ -124,45 +79,43 @@ class SdlPc final : public RealTimePc {
   Monitor monitor_;
 };
 
-bool SdlPc::HandleEvent(const SDL_Event& event) {
+void SdlPc::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
       RequestQuit();
-      return false;
+      break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) RequestQuit();
       repaint_ = true;
-      return false;
+      break;
     case SDL_KEYDOWN:
-      return HandleKeyDown(event.key);
+      HandleKeyDown(event.key);
+      break;
     case SDL_KEYUP: {
       const uint8_t scan_code = PcScanCodeFromSdl(event.key.keysym.scancode);
-      if (scan_code != 0 && !QuitRequested()) KeyEvent(scan_code | scan::ReleaseBit, nullptr);
-      return false;
+      if (scan_code != 0) PushKeyEvent(RawKeyEvent{static_cast<uint8_t>(scan_code | scan::ReleaseBit), {}});
+      break;
     }
-    case SDL_TEXTINPUT: {
-      if (QuitRequested()) return false;
-      const std::vector<TypedKey> keys = TypedKeysFromText(event.text.text, last_press_scan_);
-      // The press already set the data port; the text only fills the buffer.
-      for (const TypedKey& key : keys) KeyEvent(LastScanCode(), &key);
-      return !keys.empty();
-    }
+    case SDL_TEXTINPUT:
+      // The press already showed on the port; the text only types its keys.
+      for (const TypedKey& key : TypedKeysFromText(event.text.text, last_press_scan_)) {
+        PushKeyEvent(RawKeyEvent{last_press_scan_, key});
+      }
+      break;
     default:
-      return false;
+      break;
   }
 }
 
-bool SdlPc::HandleKeyDown(const SDL_KeyboardEvent& key) {
+void SdlPc::HandleKeyDown(const SDL_KeyboardEvent& key) {
   const SDL_Scancode sdl_scancode = key.keysym.scancode;
   const bool alt_held = (key.keysym.mod & KMOD_ALT) != 0;
   const bool is_enter = sdl_scancode == SDL_SCANCODE_RETURN || sdl_scancode == SDL_SCANCODE_KP_ENTER;
   if (key.repeat == 0 && ((is_enter && alt_held) || sdl_scancode == SDL_SCANCODE_F11)) ToggleFullScreen();
   const uint8_t scan_code = PcScanCodeFromSdl(sdl_scancode);
-  if (scan_code == 0 || QuitRequested()) return false;
+  if (scan_code == 0) return;
   last_press_scan_ = scan_code;
-  const std::optional<TypedKey> typed = TypedKeyFromKeyDown(sdl_scancode, alt_held);
-  KeyEvent(scan_code, typed ? &*typed : nullptr);
-  return typed.has_value();
+  PushKeyEvent(RawKeyEvent{scan_code, TypedKeyFromKeyDown(sdl_scancode, alt_held)});
 }
 
 // Leaving full screen asks for the window's size from before once more:
@@ -211,50 +164,26 @@ bool InitVideo(std::string& error) {
   return false;
 }
 
-// Whether SDL's renderer is an accelerated one, asked in a child process:
-// a software OpenGL (Mesa's llvmpipe: some 70 MB and a thread per core) is
-// then never loaded into the program that will not use it. Any failure of
-// the child counts as no.
-bool AcceleratedInChild() {
-  int ends[2];
-  if (pipe(ends) != 0) return false;
-  const pid_t child = fork();
-  if (child == 0) {
-    close(ends[0]);
-    // The drivers' messages are no line of the program's.
-    const int nowhere = open("/dev/null", O_WRONLY);
-    if (nowhere >= 0) {
-      dup2(nowhere, STDOUT_FILENO);
-      dup2(nowhere, STDERR_FILENO);
-    }
-    std::string error;
-    const char answer = InitVideo(error) && RendererIsAccelerated() ? 'y' : 'n';
-    [[maybe_unused]] const ssize_t written = write(ends[1], &answer, 1);
-    _exit(0);
-  }
-  close(ends[1]);
-  char answer = 'n';
-  if (child > 0) {
-    pollfd wait_for{ends[0], POLLIN, 0};
-    if (poll(&wait_for, 1, 5'000) != 1 || read(ends[0], &answer, 1) != 1) answer = 'n';
-    kill(child, SIGKILL);
-    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
-  }
-  close(ends[0]);
-  return answer == 'y';
+// Whether SDL's renderer is an accelerated one: SDL's video up, a hidden
+// window asked. Asked where the host can in a child process: a software
+// OpenGL (Mesa's llvmpipe: some 70 MB and a thread per core) is then never
+// loaded into the program that will not use it.
+bool RendererAnswer() {
+  std::string error;
+  const bool accelerated = InitVideo(error) && RendererIsAccelerated();
+  SDL_Quit();
+  return accelerated;
 }
+
+bool RendererAccelerated() { return HostAnswerApart(&RendererAnswer); }
 
 }  // namespace
 
 std::unique_ptr<Pc> OpenSdlPc(std::string& error) {
-  // Sleeps end within a few microseconds of their deadline rather than the
-  // default 50 µs slack.
-  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   SilenceLibraryMessages();
-  Presentation presentation = ChoosePresentation(&AcceleratedInChild);
+  Presentation presentation = ChoosePresentation(&RendererAccelerated);
   if (!InitVideo(error)) return nullptr;
-  TakeHangUpAsQuit();
+  HostPrepare();
   SDL_Window* window = SDL_CreateWindow("vexilune", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         kDefaultWindowWidth, kDefaultWindowHeight,
                                         SDL_WINDOW_RESIZABLE | PresenterWindowFlags(presentation));

@@ -8,6 +8,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "platform/core/monitor.h"
@@ -22,9 +23,18 @@ namespace {
 
 uint64_t PageClockNs() { return static_cast<uint64_t>(emscripten_get_now() * 1e6); }
 
+// While the page is hidden nobody sees a frame: the program wakes a few
+// times a second, enough to follow the music (which the audio output keeps
+// fed itself) and to find its scenes where the music is on return.
+constexpr unsigned kHiddenWakeMs = 250;
+
 // Sleeping hands the page back to the browser until the deadline; timers
 // fire a little early or late, so the clock decides when it has passed.
 void SleepOnPageClockUntil(uint64_t deadline_ns) {
+  if (vex_page_hidden() != 0) {
+    emscripten_sleep(kHiddenWakeMs);
+    return;
+  }
   while (true) {
     const uint64_t now_ns = PageClockNs();
     if (now_ns >= deadline_ns) return;
@@ -63,17 +73,11 @@ class WebPc final : public RealTimePc {
   }
 
  protected:
-  void PumpEvents(bool stop_after_key) override {
-    keys_.Pump(stop_after_key, [this](const KeyEventRecord& event) {
-      KeyEvent(event.scan_code, event.typed ? &*event.typed : nullptr);
-    });
-  }
+  // Key events arrive while the program sleeps and wait in the PC's queue.
+  void PumpEvents(bool stop_after_key) override { DeliverKeyEvents(stop_after_key); }
 
   uint64_t NowNs() const override { return PageClockNs(); }
   void SleepUntilNs(uint64_t deadline_ns) override { SleepOnPageClockUntil(deadline_ns); }
-
-  // Key events arrive while the program sleeps and wait in their own queue.
-  bool HostEventsPending() const override { return !keys_.Empty(); }
 
   void ScanOut() override;
 
@@ -84,7 +88,7 @@ class WebPc final : public RealTimePc {
   static EM_BOOL OnKeyUp(int, const EmscriptenKeyboardEvent* event, void* user) {
     auto& pc = *static_cast<WebPc*>(user);
     const uint8_t scan_code = ScanCodeFromKeyCode(event->code);
-    if (scan_code != 0) pc.keys_.Push(KeyEventRecord{static_cast<uint8_t>(scan_code | scan::ReleaseBit), {}});
+    if (scan_code != 0) pc.PushKeyEvent(RawKeyEvent{static_cast<uint8_t>(scan_code | scan::ReleaseBit), {}});
     return scan_code != 0 && !BrowserKeepsKey(*event);
   }
 
@@ -95,12 +99,11 @@ class WebPc final : public RealTimePc {
     if (full_screen_key && !event.repeat) vex_toggle_full_screen();
     const uint8_t scan_code = ScanCodeFromKeyCode(event.code);
     if (scan_code == 0) return full_screen_key;
-    keys_.Push(KeyEventRecord{scan_code, TypedKeyFromKeyDown(event.code, event.key, modifiers)});
+    PushKeyEvent(RawKeyEvent{scan_code, TypedKeyFromKeyDown(event.code, event.key, modifiers)});
     // Space would scroll the page and Backspace leave it.
     return full_screen_key || !BrowserKeepsKey(event);
   }
 
-  KeyEventQueue keys_;
   Monitor monitor_{kRgbaBytes};
   // The text screen whose lines the page was handed last.
   bool lines_sent_ = false;
@@ -122,7 +125,10 @@ void WebPc::ScanOut() {
     sent_cells_ = Text().AllCells();
     std::string lines;
     for (const std::string& line : TextLinesUtf8()) lines += line + '\n';
-    vex_text_lines(lines.c_str());
+    std::array<uint8_t, kTextColumns * kTextRows> attributes{};
+    std::transform(sent_cells_.begin(), sent_cells_.end(), attributes.begin(),
+                   [](const TextCell& cell) { return cell.attribute; });
+    vex_text_lines(lines.c_str(), attributes.data());
   }
 }
 

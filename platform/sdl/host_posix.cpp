@@ -1,0 +1,87 @@
+// The POSIX host: CLOCK_MONOTONIC, absolute sleeps with a tight timer
+// slack, and SIGHUP taken as a quit.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/sdl/host.h"
+
+namespace platform {
+namespace {
+
+// SDL turns SIGINT and SIGTERM into a quit event; a closed terminal's
+// SIGHUP is taken the same way, at the next pump. As with those, a SIGHUP
+// that was ignored when the program started (nohup) stays ignored.
+volatile sig_atomic_t hang_up_seen = 0;
+
+void OnHangUp(int) { hang_up_seen = 1; }
+
+}  // namespace
+
+uint64_t HostMonotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1'000'000'000ull + static_cast<uint64_t>(now.tv_nsec);
+}
+
+void HostSleepUntilNs(uint64_t deadline_ns) {
+  timespec at{};
+  at.tv_sec = static_cast<time_t>(deadline_ns / 1'000'000'000ull);
+  at.tv_nsec = static_cast<long>(deadline_ns % 1'000'000'000ull);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+  }
+}
+
+void HostPrepare() {
+  // Sleeps end within a few microseconds of their deadline rather than the
+  // default 50 µs slack.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+  struct sigaction action {};
+  if (sigaction(SIGHUP, nullptr, &action) != 0 || action.sa_handler != SIG_DFL) return;
+  action.sa_handler = OnHangUp;
+  sigemptyset(&action.sa_mask);
+  // The flag is read at the next pump, so the calls it interrupts go on.
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGHUP, &action, nullptr);
+}
+
+bool HostQuitAsked() { return hang_up_seen != 0; }
+
+void HostFinished() {}
+
+bool HostAnswerApart(bool (*question)()) {
+  int ends[2];
+  if (pipe(ends) != 0) return false;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ends[0]);
+    // The libraries' messages are no line of the program's.
+    const int nowhere = open("/dev/null", O_WRONLY);
+    if (nowhere >= 0) {
+      dup2(nowhere, STDOUT_FILENO);
+      dup2(nowhere, STDERR_FILENO);
+    }
+    const char answer = question() ? 'y' : 'n';
+    [[maybe_unused]] const ssize_t written = write(ends[1], &answer, 1);
+    _exit(0);
+  }
+  close(ends[1]);
+  char answer = 'n';
+  if (child > 0) {
+    pollfd wait_for{ends[0], POLLIN, 0};
+    if (poll(&wait_for, 1, 5'000) != 1 || read(ends[0], &answer, 1) != 1) answer = 'n';
+    kill(child, SIGKILL);
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  close(ends[0]);
+  return answer == 'y';
+}
+
+}  // namespace platform
