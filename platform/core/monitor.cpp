@@ -44,12 +44,15 @@ void MergeClosest(std::vector<SourceBand>& bands) {
 
 std::vector<SourceBand> BandsOfSpans(std::span<const RowSpan> spans) {
   // Spans of several scan-outs come as several top-to-bottom runs.
-  std::vector<RowSpan> sorted(spans.begin(), spans.end());
-  if (!std::is_sorted(sorted.begin(), sorted.end(), [](const RowSpan& a, const RowSpan& b) { return a.row < b.row; })) {
-    std::stable_sort(sorted.begin(), sorted.end(), [](const RowSpan& a, const RowSpan& b) { return a.row < b.row; });
+  const auto by_row = [](const RowSpan& a, const RowSpan& b) { return a.row < b.row; };
+  std::vector<RowSpan> sorted;
+  if (!std::is_sorted(spans.begin(), spans.end(), by_row)) {
+    sorted.assign(spans.begin(), spans.end());
+    std::stable_sort(sorted.begin(), sorted.end(), by_row);
+    spans = sorted;
   }
   std::vector<SourceBand> bands;
-  for (const RowSpan& span : sorted) {
+  for (const RowSpan& span : spans) {
     const SourceBand row{span.row, span.row + 1, span.left, span.right};
     if (!bands.empty() && span.row - bands.back().bottom <= kJoinedGapRows) {
       bands.back() = Union(bands.back(), row);
@@ -167,16 +170,15 @@ bool Monitor::ScanOut(const Pc& pc, bool cursor_on) {
   return TakeIndices(text_indices_, kTextPixelWidth, kTextPixelHeight, mode_changed);
 }
 
-PictureChanges Monitor::TakeChanges() {
-  PictureChanges changes;
-  changes.whole = whole_;
-  if (!whole_) {
-    changes.bands = BandsOfSpans(spans_);
-    changes.spans = std::move(spans_);
-  }
-  whole_ = false;
+const PictureChanges& Monitor::TakeChanges() {
+  // The two span lists trade places, so that neither grows anew each frame.
+  taken_.whole = whole_;
+  taken_.spans.swap(spans_);
   spans_.clear();
-  return changes;
+  if (whole_) taken_.spans.clear();
+  taken_.bands = whole_ ? std::vector<SourceBand>{} : BandsOfSpans(taken_.spans);
+  whole_ = false;
+  return taken_;
 }
 
 }  // namespace platform

@@ -83,8 +83,8 @@ class Monitor {
   std::span<const uint32_t> Pixels() const { return {pixels_.data(), static_cast<std::size_t>(width_) * height_}; }
 
   // The changes since the last call (the whole picture at the first), and
-  // forgets them.
-  PictureChanges TakeChanges();
+  // forgets them. The answer holds until the next call.
+  const PictureChanges& TakeChanges();
 
  private:
   void LoadTextColours();
@@ -110,6 +110,7 @@ class Monitor {
   // Changes not yet taken.
   bool whole_ = true;
   std::vector<RowSpan> spans_;
+  PictureChanges taken_;
 };
 
 // The bands of a list of changed spans (top row first), as PictureChanges
