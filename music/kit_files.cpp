@@ -119,9 +119,10 @@ uint16_t ReplaceFile(const std::string& target, const std::function<bool(int fd)
   bool ok = write_contents(fd);
   ok = fsync(fd) == 0 && ok;
   if (!ok) {
+    // A full disk or the file-size limit.
     unlink(temporary.c_str());
     close(fd);
-    return kErrorInvalidFileHandle;
+    return kErrorUnableToWrite;
   }
   // The lock is held across the rename, so no other save takes the file
   // for a stale one while it still has its temporary name.

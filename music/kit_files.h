@@ -18,7 +18,7 @@ std::string RandomTemporaryName(const std::string& target, int attempt);
 // `target` (never through a link or over an existing name), syncs it and
 // renames it over `target`. Temporaries that killed saves left behind are
 // removed first. Yields the kit's code: 0, 31 when no file could be
-// created or renamed, 24 when writing failed.
+// created, written or renamed, 24 when closing it failed.
 uint16_t ReplaceFile(const std::string& target, const std::function<bool(int fd)>& write_contents,
                      const TemporaryNamer& namer = RandomTemporaryName);
 

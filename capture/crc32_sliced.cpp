@@ -1,7 +1,8 @@
-// The capture's CRC-32 in the WebAssembly build, sliced sixteen bytes at a
-// time: WebAssembly has no carry-less multiply for libdeflate to fold with,
-// and its byte-table fallback takes most of the capture's time under node.
+// CRC-32 sliced sixteen bytes at a time, for the WebAssembly build:
+// WebAssembly has no carry-less multiply for libdeflate to fold with, and
+// its byte-table fallback takes most of the capture's time under node.
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "capture/crc32.h"
@@ -32,7 +33,8 @@ constexpr Tables kTables = MakeTables();
 
 uint32_t Load32(const uint8_t* bytes) {
   uint32_t value = 0;
-  std::memcpy(&value, bytes, 4);  // WebAssembly is little-endian
+  std::memcpy(&value, bytes, 4);
+  if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap32(value);
   return value;
 }
 
