@@ -482,7 +482,8 @@ TEST(CaptureCommand, LogAndWavMatchTheRun) {
   EXPECT_FALSE(fs::exists(show.dir.path() / "stills" / "frame000102.png"));
 }
 
-// Mistakes end with status 1 before anything runs.
+// Mistakes end with status 1 before anything runs: nothing is written, the
+// show's own files stay as they were, and no stills directory is made.
 TEST(CaptureCommand, ClearErrors) {
   struct Case {
     const char* name;
@@ -494,19 +495,36 @@ TEST(CaptureCommand, ClearErrors) {
       {"unknown argument", {"--fast"}},
       {"seed not a number", {"--seed", "soon"}},
       {"stills range backwards", {"--stills", "9-3", "dir"}},
+      {"stills in a missing directory's directory", {"--no-video", "--stills", "1-2", "missing/stills"}},
       {"no SOUND.CFG", {"--no-video"}, false},
       {"log in a missing directory", {"--no-video", "--log", "nowhere/frames.csv"}},
       {"output is a directory", {"-o", "."}},
       {"ffmpeg missing", {"-o", "show.mkv"}, true, "/nonexistent"},
+      {"WAV over SOUND.CFG", {"--no-video", "--wav", "SOUND.CFG"}},
+      {"WAV over SOUND.CFG in other letters", {"--no-video", "--wav", "./sound.cfg"}},
+      {"log over the module", {"--no-video", "--log", "vexilune.mod"}},
+      {"video over the font", {"-o", "vexilune.fnt"}},
+      {"log over the module through a link", {"--no-video", "--log", "linked.mod"}},
+      {"log and WAV the same file", {"--no-video", "--log", "show.mkv", "--wav", "./show.mkv"}},
+      {"video and log the same file", {"--log", "show.mkv", "-o", "show.mkv"}},
   };
   const std::string saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";
   for (const Case& c : cases) {
     ShowDirectory show;
     if (!c.sound_config) fs::remove(show.dir.path() / "SOUND.CFG");
+    fs::create_hard_link(show.dir.path() / "vexilune.mod", show.dir.path() / "linked.mod");
+    std::map<std::string, std::vector<uint8_t>> before;
+    for (const auto& entry : fs::directory_iterator(show.dir.path())) {
+      before[entry.path().filename().string()] = test_support::ReadFile(entry.path());
+    }
     if (c.path) setenv("PATH", c.path, 1);
     EXPECT_EQ(RunCli(c.args), 1) << c.name;
     setenv("PATH", saved_path.c_str(), 1);
-    EXPECT_FALSE(fs::exists(show.dir.path() / "show.mkv")) << c.name;
+    std::map<std::string, std::vector<uint8_t>> after;
+    for (const auto& entry : fs::directory_iterator(show.dir.path())) {
+      after[entry.path().filename().string()] = test_support::ReadFile(entry.path());
+    }
+    EXPECT_TRUE(after == before) << c.name << ": the directory changed";
   }
 }
 
