@@ -482,6 +482,29 @@ TEST(CaptureCommand, LogAndWavMatchTheRun) {
   EXPECT_FALSE(fs::exists(show.dir.path() / "stills" / "frame000102.png"));
 }
 
+// The line about the audio names what SOUND.CFG selects.
+TEST(CaptureCommand, SaysWhatSoundCfgSelects) {
+  if (!ModuleExists()) GTEST_SKIP() << "assets/vexilune.mod is not there yet";
+  struct Case {
+    std::vector<uint8_t> config;
+    const char* line;
+  };
+  const std::vector<Case> cases{
+      {AudioConfig(), "SOUND.CFG selects Sound Blaster 1.0 or clone (DSP v1.xx); the audio is 44100 Hz, 16-bit stereo"},
+      {{3, 0, 5, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x22, 0x56, 5, 0},
+       "SOUND.CFG selects Sound Blaster 16 (DSP v4.00+); the audio is 22050 Hz, 8-bit mono"},
+      {test_support::NoSoundConfig(), "SOUND.CFG selects No Sound; the audio is silent"},
+  };
+  for (const Case& c : cases) {
+    ShowDirectory show;
+    test_support::WriteFile(show.dir.path() / "SOUND.CFG", c.config);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunCli({"--seed", "1", "--no-video"}), 0) << c.line;
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(std::string("vexilune-capture: ") + c.line + "\n"), std::string::npos) << said;
+  }
+}
+
 // Mistakes end with status 1 before anything runs: nothing is written, the
 // show's own files stay as they were, and no stills directory is made.
 TEST(CaptureCommand, ClearErrors) {
