@@ -2,8 +2,9 @@
 # Builds the show for the web into build-web/site/ and serves that folder on
 # http://127.0.0.1:8080/. With --build it only builds. Everything comes from
 # Debian's archive: Emscripten, and libxmp and zlib built from their Debian
-# source packages (cached in build-web/deps/). The build's full output is
-# kept in build-web/build.log and shown only when the build fails.
+# source packages (cached in build-web/deps/). WEB_BUILD_DIR builds elsewhere.
+# The build's full output is kept in build.log there and shown only when the
+# build fails.
 set -euo pipefail
 cd "$(dirname "$0")"
 serve=1
@@ -12,7 +13,7 @@ case "${1:-}" in
   --build) serve=0 ;;
   *) echo "usage: ./web.sh [--build]" >&2; exit 2 ;;
 esac
-build_dir=build-web
+build_dir="${WEB_BUILD_DIR:-build-web}"
 mkdir -p "$build_dir"
 log=$build_dir/build.log
 : >"$log"

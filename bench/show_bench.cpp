@@ -1,6 +1,7 @@
 // The whole show on the headless PC (composition, presentation and music)
-// against rendering the module alone to a WAV, and what each scene's frames
-// cost: the wall time between successive scan-outs, by scene.
+// against libxmp rendering the same audio frames alone into one reused
+// buffer, the floor the show's music sets; and what each scene's frames cost:
+// the wall time between successive scan-outs, by scene.
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "capture/media_files.h"
 #include "capture/show_run.h"
 #include "demo/program.h"
 #include "platform/core/headless_pc.h"
@@ -86,7 +86,8 @@ ShowTiming RunShowOnce() {
   return timing;
 }
 
-// The module alone through the same player, into a WAV file.
+// The module alone through the same player, as many frames as the show
+// rendered, into one small buffer used over and over: nothing is kept.
 double RenderModuleOnce(uint64_t frames) {
   const Clock::time_point start = Clock::now();
   std::ifstream in("vexilune.mod", std::ios::binary);
@@ -98,15 +99,12 @@ double RenderModuleOnce(uint64_t frames) {
     std::fprintf(stderr, "show_bench: cannot play the module: %s\n", error.c_str());
     std::exit(1);
   }
-  capture::AudioTrack track{kRateHz, 2, 16, std::vector<uint8_t>(frames * 4)};
+  constexpr uint32_t kBlockFrames = 1024;
+  std::array<uint8_t, kBlockFrames * 4> block{};  // 16-bit stereo
   for (uint64_t done = 0; done < frames;) {
-    const auto block = static_cast<uint32_t>(std::min<uint64_t>(frames - done, 1024));
-    player.Render(track.bytes.data() + done * 4, block);
-    done += block;
-  }
-  if (!capture::WriteWav("bare.wav", track, error)) {
-    std::fprintf(stderr, "show_bench: %s\n", error.c_str());
-    std::exit(1);
+    const auto count = static_cast<uint32_t>(std::min<uint64_t>(frames - done, kBlockFrames));
+    player.Render(block.data(), count);
+    done += count;
   }
   return Seconds(Clock::now() - start);
 }
@@ -158,9 +156,11 @@ int main() {
   std::printf("whole show headless: %.3f s wall for %.1f s of show (%.0fx real time), median of %d (%.3f to %.3f)\n",
               show_s, last.show_s, last.show_s / show_s, kRuns, *std::min_element(show_wall.begin(), show_wall.end()),
               *std::max_element(show_wall.begin(), show_wall.end()));
-  std::printf("module alone to WAV: %.3f s wall for %.1f s of music (%.0fx real time), median\n", bare_s,
-              static_cast<double>(last.music_frames) / kRateHz, static_cast<double>(last.music_frames) / kRateHz / bare_s);
-  std::printf("ratio show / bare audio render: %.2f, median of %d alternating pairs (spread %.2f to %.2f)\n\n",
+  std::printf(
+      "module alone (libxmp into a reused 4 KB buffer): %.3f s wall for %.1f s of music (%.0fx real time), median\n",
+      bare_s, static_cast<double>(last.music_frames) / kRateHz,
+      static_cast<double>(last.music_frames) / kRateHz / bare_s);
+  std::printf("ratio show / module alone: %.2f, median of %d alternating pairs (spread %.2f to %.2f)\n\n",
               Median(ratios), kRuns, *std::min_element(ratios.begin(), ratios.end()),
               *std::max_element(ratios.begin(), ratios.end()));
   std::printf("%-18s %7s %10s %10s %10s\n", "scene", "frames", "median us", "p99 us", "max us");

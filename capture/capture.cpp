@@ -18,6 +18,7 @@
 #include "capture/video_encoder.h"
 #include "music/devices.h"
 #include "music/sound_config.h"
+#include "platform/core/replace_file.h"
 #include "platform/core/runtime.h"
 #include "platform/core/retrace.h"
 #include "platform/core/text_raster.h"
@@ -207,11 +208,7 @@ bool VideoPass(const Options& options, const ShowRun& first, const std::string& 
 }
 
 std::string TemporaryWav() {
-  std::string pattern = (fs::temp_directory_path() / "vexilune-capture-XXXXXX.wav").string();
-  const int fd = mkstemps(pattern.data(), 4);
-  if (fd < 0) return {};
-  close(fd);
-  return pattern;
+  return platform::CreateUniqueFile((fs::temp_directory_path() / "vexilune-capture-").string(), ".wav");
 }
 
 // What the audio is, from what SOUND.CFG selected.

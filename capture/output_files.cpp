@@ -32,10 +32,16 @@ struct FileId {
   bool operator==(const FileId&) const = default;
 };
 
+// Windows' C library gives no inode numbers: there only paths are compared.
 std::optional<FileId> IdOf(const fs::path& path) {
+#ifdef _WIN32
+  (void)path;
+  return std::nullopt;
+#else
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return std::nullopt;
   return FileId{info.st_dev, info.st_ino};
+#endif
 }
 
 fs::path DirectoryOf(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
@@ -85,9 +91,9 @@ bool CheckWritable(const std::string& path, std::string& error) {
     error = path + " is a directory";
   } else if (!fs::is_directory(dir, ignored)) {
     error = "cannot write " + path + ": no directory " + dir.string();
-  } else if (access(dir.c_str(), W_OK) != 0) {
+  } else if (access(dir.string().c_str(), W_OK) != 0) {
     error = "cannot write " + path + ": " + dir.string() + " is not writable";
-  } else if (fs::exists(file, ignored) && access(file.c_str(), W_OK) != 0) {
+  } else if (fs::exists(file, ignored) && access(path.c_str(), W_OK) != 0) {
     error = "cannot write " + path;
   } else {
     return true;

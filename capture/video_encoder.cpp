@@ -1,21 +1,26 @@
 // Spawns ffmpeg with a pipe on its standard input and feeds it frames.
 #include "capture/video_encoder.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "capture/stop_signals.h"
+#include "platform/core/file_input.h"
 #include "platform/core/retrace.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace capture {
 namespace {
@@ -33,6 +38,9 @@ constexpr int kPipeBytes = 1 << 20;
 
 // Writes all of `bytes`; a stop signal that interrupts a write ends it.
 bool WriteToPipe(int fd, const uint8_t* bytes, std::size_t size) {
+#ifdef _WIN32
+  return platform::WriteAll(fd, bytes, size);
+#else
   while (size > 0) {
     const ssize_t put = write(fd, bytes, size);
     if (put < 0 && errno == EINTR) {
@@ -44,6 +52,7 @@ bool WriteToPipe(int fd, const uint8_t* bytes, std::size_t size) {
     size -= static_cast<std::size_t>(put);
   }
   return true;
+#endif
 }
 
 }  // namespace
@@ -82,6 +91,8 @@ std::vector<std::string> FfmpegArguments(const VideoSettings& settings) {
   return args;
 }
 
+// Finding and starting ffmpeg on Windows is in video_process_windows.cpp.
+#ifndef _WIN32
 std::string FindOnPath(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
@@ -99,8 +110,11 @@ std::string FindOnPath(const std::string& name) {
   return {};
 }
 
+#endif
+
 VideoEncoder::~VideoEncoder() { Abandon(); }
 
+#ifndef _WIN32
 bool VideoEncoder::Start(const VideoSettings& settings, std::string& error) {
   settings_ = settings;
   const std::string ffmpeg = FindOnPath("ffmpeg");
@@ -146,6 +160,8 @@ bool VideoEncoder::Start(const VideoSettings& settings, std::string& error) {
   return true;
 }
 
+#endif
+
 bool VideoEncoder::WriteFrame(const platform::RgbImage& image, std::string& error) {
   const int width = VideoWidth(settings_);
   const int height = VideoHeight(settings_);
@@ -155,6 +171,7 @@ bool VideoEncoder::WriteFrame(const platform::RgbImage& image, std::string& erro
   return false;
 }
 
+#ifndef _WIN32
 bool VideoEncoder::Finish(std::string& error) {
   if (pipe_fd_ >= 0) close(pipe_fd_);
   pipe_fd_ = -1;
@@ -184,5 +201,7 @@ void VideoEncoder::Abandon() {
   }
   pid_ = -1;
 }
+
+#endif
 
 }  // namespace capture

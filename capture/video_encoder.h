@@ -58,7 +58,11 @@ class VideoEncoder {
 
  private:
   VideoSettings settings_;
+#ifdef _WIN32
+  void* process_ = nullptr;  // ffmpeg's process handle
+#else
   pid_t pid_ = -1;
+#endif
   int pipe_fd_ = -1;
 };
 

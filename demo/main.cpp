@@ -37,7 +37,8 @@ int main() {
   // What the text screen still shows stays in the terminal, as it stayed on
   // the screen after a DOS program.
   for (const std::string& line : pc->TextLinesUtf8()) std::puts(line.c_str());
-  pc.reset();
   std::fflush(stdout);
+  for (const std::string& reason : pc->HostReasons()) std::fprintf(stderr, "vexilune: %s\n", reason.c_str());
+  pc.reset();
   return status;
 }

@@ -274,24 +274,33 @@ void PhotoEnding(Program& program) {
   }
 }
 
+// The script, one scene a row: scene n runs until its exit, then n + 1 begins.
+// clang-format off
+constexpr std::array<Action, 14> kScenes{{
+  /*  1 */ Opening,
+  /*  2 */ FirstFace,
+  /*  3 */ [](Program& program) { TextScene(program, kFirstTextDraws, [](uint16_t p, uint16_t r) { return p == 11 && r == 48; }); },
+  /*  4 */ [](Program& program) { Wait(program, [](uint16_t p, uint16_t) { return p == 12; }); },
+  /*  5 */ SecondFace,
+  /*  6 */ [](Program& program) { TextScene(program, kSecondTextDraws, [](uint16_t p, uint16_t r) { return p == 15 && r == 48; }); },
+  /*  7 */ [](Program& program) { Wait(program, [](uint16_t p, uint16_t) { return p == 16; }); },
+  /*  8 */ ThirdFace,
+  /*  9 */ [](Program& program) { TextScene(program, kThirdTextDraws, [](uint16_t p, uint16_t r) { return p == 19 && r == 48; }); },
+  /* 10 */ [](Program& program) { Wait(program, [](uint16_t p, uint16_t) { return p == 20; }); },
+  /* 11 */ FourthFace,
+  /* 12 */ [](Program& program) { Wait(program, [](uint16_t, uint16_t r) { return r == 4; }); },
+  /* 13 */ PhotoCredits,
+  /* 14 */ PhotoEnding,
+}};
+// clang-format on
+
 }  // namespace
 
 void RunTimeline(Program& program) {
-  auto scene = [&program](uint8_t number) { program.timeline.scene = number; };
-  scene(1), Opening(program);
-  scene(2), FirstFace(program);
-  scene(3), TextScene(program, kFirstTextDraws, [](uint16_t p, uint16_t r) { return p == 11 && r == 48; });
-  scene(4), Wait(program, [](uint16_t p, uint16_t) { return p == 12; });
-  scene(5), SecondFace(program);
-  scene(6), TextScene(program, kSecondTextDraws, [](uint16_t p, uint16_t r) { return p == 15 && r == 48; });
-  scene(7), Wait(program, [](uint16_t p, uint16_t) { return p == 16; });
-  scene(8), ThirdFace(program);
-  scene(9), TextScene(program, kThirdTextDraws, [](uint16_t p, uint16_t r) { return p == 19 && r == 48; });
-  scene(10), Wait(program, [](uint16_t p, uint16_t) { return p == 20; });
-  scene(11), FourthFace(program);
-  scene(12), Wait(program, [](uint16_t, uint16_t r) { return r == 4; });
-  scene(13), PhotoCredits(program);
-  scene(14), PhotoEnding(program);
+  for (std::size_t i = 0; i < kScenes.size(); ++i) {
+    program.timeline.scene = static_cast<uint8_t>(i + 1);
+    kScenes[i](program);
+  }
   Shutdown(program);
 }
 

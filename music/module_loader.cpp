@@ -122,7 +122,7 @@ ModuleHandle LoadModule(SoundKitState& state, std::string_view file_name, Player
   if (code != kErrorOk) SoundErrorExit(state, code);
   std::string reason;
   if (!WithKitMemory(state, [&] { return state.pc->Music().LoadModule(for_player, reason); })) {
-    SoundErrorExit(state, kErrorInvalidModule);
+    SoundErrorExit(state, kErrorInvalidModule, reason.empty() ? "" : "module: " + reason);
   }
   state.module_loaded = true;
   state.module = std::move(module);

@@ -110,7 +110,14 @@ void SaveSoundConfig(SoundKitState& state, std::string_view file_name) {
     }
   }
   const auto encoded = EncodeSoundConfig(state.config);
-  const uint16_t code = ReplaceFile(target, [&](int fd) { return WriteConfigKeepingTail(fd, encoded, old_fd); });
+  // The old file is closed before the new one replaces it (Windows moves
+  // nothing over an open file).
+  const uint16_t code = ReplaceFile(target, [&](int fd) {
+    const bool written = WriteConfigKeepingTail(fd, encoded, old_fd);
+    const bool closed = old_fd < 0 || close(old_fd) == 0;
+    old_fd = -1;
+    return written && closed;
+  });
   if (old_fd >= 0) close(old_fd);
   if (code != kErrorOk) SoundErrorExit(state, code);
 }

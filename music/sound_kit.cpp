@@ -93,9 +93,7 @@ void SoundInit(SoundKitState& state) {
   std::string reason;
   const bool opened = WithKitMemory(
       state, [&] { return state.pc->Music().OpenOutput(OutputRequestFor(config, silent), obtained, reason); });
-  if (!opened) {
-    SoundErrorExit(state, kErrorHardwareFailure);
-  }
+  if (!opened) SoundErrorExit(state, kErrorHardwareFailure, reason.empty() ? "" : "audio: " + reason);
   state.output_open = true;
   state.mixing_rate_hz = obtained.rate_hz;
 }

@@ -97,7 +97,10 @@ void DetectDevicePorts(SoundKitState& state, int index);
 uint16_t DetectSoundDevice(SoundKitState& state);
 // Refreshes the kit's PlayInfo from what is heard now and points `info` at it.
 int GetPlayInfo(SoundKitState& state, const PlayInfo*& info);
-[[noreturn]] void SoundErrorExit(SoundKitState& state, uint16_t code);
+// host_reason, when not empty, is the host library's own word on the failure
+// ("audio: ..." from the audio device, "module: ..." from the module player),
+// kept by the PC for the host to report beside the kit's line.
+[[noreturn]] void SoundErrorExit(SoundKitState& state, uint16_t code, std::string_view host_reason = {});
 
 // Runs a request to the music host; the host running out of memory on the
 // way is the kit's own "Out of conventional memory", not an abort.

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing. "show": what building and
 # running the show needs. "test": that, and what the tests, the asset tools,
-# the capture, the benchmarks, the fuzzers and the web build need. "web":
-# what building the show for the web needs.
-# usage: scripts/install-deps.sh show|test|web [--dry-run] [--log FILE]
+# the capture, the benchmarks, the fuzzers, the web and the Windows builds
+# need. "web": what building the show for the web needs. "windows": what
+# building it for Windows (windows.sh) and testing it under wine need.
+# usage: scripts/install-deps.sh show|test|web|windows|release [--dry-run] [--log FILE]
 #   --dry-run   only print the packages that would be installed
 #   --log FILE  apt's output goes to FILE instead of the terminal
 set -euo pipefail
@@ -20,6 +21,7 @@ test_packages=(
   clang libclang-rt-14-dev
   xvfb xdotool x11-apps imagemagick time
   ffmpeg zlib1g-dev libdeflate-dev
+  clang-format
   libpng-dev libimagequant-dev
 )
 
@@ -27,6 +29,19 @@ test_packages=(
 # optimiser loads, and apt-get source's unpacker.
 web_packages=(
   emscripten node-acorn dpkg-dev
+)
+
+# The Windows build (windows.sh): the mingw-w64 cross compilers (the -posix
+# ones give std::thread), the zlib built for them, apt-get source's unpacker,
+# wine to run the tests, and the window test's X server and tools.
+windows_packages=(
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
+  dpkg-dev wine64 wine xvfb xdotool imagemagick bc
+)
+
+# The release (scripts/release.sh): its archives.
+release_packages=(
+  zip
 )
 
 # The web build's tests: the browser the page is tested in, and npm for
@@ -51,9 +66,12 @@ while [ $# -gt 0 ]; do
 done
 case "$set_name" in
   show) packages=("${show_packages[@]}") ;;
-  test) packages=("${show_packages[@]}" "${test_packages[@]}" "${web_packages[@]}" "${web_test_packages[@]}") ;;
+  test) packages=("${show_packages[@]}" "${test_packages[@]}" "${web_packages[@]}" "${web_test_packages[@]}"
+                  "${windows_packages[@]}" "${release_packages[@]}") ;;
   web) packages=("${show_packages[@]}" "${web_packages[@]}") ;;
-  *) echo "usage: scripts/install-deps.sh show|test|web [--dry-run] [--log FILE]" >&2; exit 2 ;;
+  windows) packages=(cmake ninja-build pkg-config "${windows_packages[@]}") ;;
+  release) packages=("${show_packages[@]}" "${release_packages[@]}") ;;
+  *) echo "usage: scripts/install-deps.sh show|test|web|windows|release [--dry-run] [--log FILE]" >&2; exit 2 ;;
 esac
 
 missing=()

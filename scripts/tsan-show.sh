@@ -2,9 +2,9 @@
 # Builds the tests with ThreadSanitizer in build-tsan and runs the whole show
 # headless, the tick ring's test, where one thread publishes ticks while
 # another reads them, the SDL music host's test, where SDL's audio thread
-# renders while the main thread reads the play status, and the show with an
-# SDL audio device that goes away while it plays. Extra configure options come from
-# CMAKE_ARGS.
+# renders while the main thread reads the play status and a module ends on
+# the audio thread, and the show with an SDL audio device that goes away
+# while it plays. Extra configure options come from CMAKE_ARGS.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${TSAN_BUILD_DIR:-build-tsan}"

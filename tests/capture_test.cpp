@@ -39,8 +39,6 @@ constexpr std::array<uint16_t, 8> kBeatRows{4, 12, 20, 28, 36, 44, 52, 60};
 // SOUND.CFG for the audio output device: 44100 Hz, stereo, 16 bits.
 std::vector<uint8_t> AudioConfig() { return {3, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x44, 0xAC, 10, 0}; }
 
-bool ModuleExists() { return fs::exists(fs::path(VEXILUNE_SOURCE_DIR) / "assets" / "vexilune.mod"); }
-
 // A directory holding what the show reads, as the show's own run directory.
 struct ShowDirectory {
   test_support::ScratchDirectory dir;
@@ -135,7 +133,7 @@ std::set<Place> ExpectedFlashBeats() {
 }
 
 TEST(CaptureShow, SameSeedSameLogAndAudioOtherSeedOtherPictures) {
-  if (!ModuleExists()) GTEST_SKIP() << "assets/vexilune.mod is not there yet";
+  ASSERT_TRUE(test_support::CommittedFile("assets/vexilune.mod"));
   const ShowRun& first = SharedRun();
   ShowDirectory show;
   const ShowRun again = capture::RunShow(kSeed, {});
@@ -158,7 +156,7 @@ TEST(CaptureShow, SameSeedSameLogAndAudioOtherSeedOtherPictures) {
 }
 
 TEST(CaptureShow, LogFollowsTheShowFromTitleToGoodbye) {
-  if (!ModuleExists()) GTEST_SKIP() << "assets/vexilune.mod is not there yet";
+  ASSERT_TRUE(test_support::CommittedFile("assets/vexilune.mod"));
   const ShowRun& run = SharedRun();
   ASSERT_FALSE(run.frames.empty());
   EXPECT_EQ(run.exit_code, 0);
@@ -198,7 +196,7 @@ TEST(CaptureShow, LogFollowsTheShowFromTitleToGoodbye) {
 // full white (63) where the flash comes after the fade (the first face), one
 // fade step lower elsewhere.
 TEST(CaptureShow, FlashesLandOnTheBeatRowsOfTheFlashingScenes) {
-  if (!ModuleExists()) GTEST_SKIP() << "assets/vexilune.mod is not there yet";
+  ASSERT_TRUE(test_support::CommittedFile("assets/vexilune.mod"));
   const ShowRun& run = SharedRun();
   const uint32_t white = capture::WhitePaletteCrc32();
   std::set<Place> flashed_beats;
@@ -232,7 +230,7 @@ TEST(CaptureShow, FlashesLandOnTheBeatRowsOfTheFlashingScenes) {
 // the status at each scan-out, names a row one or two frames before its clap
 // is heard, and the white frame of a flash comes within one frame of the clap.
 TEST(CaptureShow, ClapsUnderTheFlashes) {
-  if (!ModuleExists()) GTEST_SKIP() << "assets/vexilune.mod is not there yet";
+  ASSERT_TRUE(test_support::CommittedFile("assets/vexilune.mod"));
   const ShowRun& run = SharedRun();
   ASSERT_EQ(run.audio.bits, 16);
   ASSERT_EQ(run.audio.channels, 2);
@@ -263,7 +261,7 @@ TEST(CaptureShow, ClapsUnderTheFlashes) {
 // start to retrace r's; before the music starts and after it stops the track
 // is silent.
 TEST(CaptureShow, AudioIsLaidOnTheFrames) {
-  if (!ModuleExists()) GTEST_SKIP() << "assets/vexilune.mod is not there yet";
+  ASSERT_TRUE(test_support::CommittedFile("assets/vexilune.mod"));
   const ShowRun& run = SharedRun();
   ASSERT_EQ(run.frame_samples.size(), run.frames.size() + 1);
   ASSERT_EQ(run.frame_samples.back(), run.audio.Frames());
@@ -290,7 +288,7 @@ TEST(CaptureShow, AudioIsLaidOnTheFrames) {
 // The capture asks the music for its place at every scan-out; the show must
 // come out the same as when nobody asks.
 TEST(CaptureShow, WatchingDoesNotChangeTheShow) {
-  if (!ModuleExists()) GTEST_SKIP() << "assets/vexilune.mod is not there yet";
+  ASSERT_TRUE(test_support::CommittedFile("assets/vexilune.mod"));
   const ShowRun& run = SharedRun();
   ShowDirectory show;
   platform::HeadlessPc pc{platform::MakeHeadlessMusicHost, kSeed};
@@ -457,7 +455,7 @@ int RunCli(const std::vector<std::string>& args) { return capture::CaptureMain(a
 // The command line without video: the log file is the in-process log and the
 // WAV holds the same samples.
 TEST(CaptureCommand, LogAndWavMatchTheRun) {
-  if (!ModuleExists()) GTEST_SKIP() << "assets/vexilune.mod is not there yet";
+  ASSERT_TRUE(test_support::CommittedFile("assets/vexilune.mod"));
   const ShowRun& run = SharedRun();
   ShowDirectory show;
   ASSERT_EQ(RunCli({"--seed", std::to_string(kSeed), "--no-video", "--log", "frames.csv", "--wav", "show.wav",
@@ -484,7 +482,6 @@ TEST(CaptureCommand, LogAndWavMatchTheRun) {
 
 // The line about the audio names what SOUND.CFG selects.
 TEST(CaptureCommand, SaysWhatSoundCfgSelects) {
-  if (!ModuleExists()) GTEST_SKIP() << "assets/vexilune.mod is not there yet";
   struct Case {
     std::vector<uint8_t> config;
     const char* line;
@@ -540,9 +537,9 @@ TEST(CaptureCommand, ClearErrors) {
     for (const auto& entry : fs::directory_iterator(show.dir.path())) {
       before[entry.path().filename().string()] = test_support::ReadFile(entry.path());
     }
-    if (c.path) setenv("PATH", c.path, 1);
+    if (c.path) test_support::SetEnvironment("PATH", c.path);
     EXPECT_EQ(RunCli(c.args), 1) << c.name;
-    setenv("PATH", saved_path.c_str(), 1);
+    test_support::SetEnvironment("PATH", saved_path.c_str());
     std::map<std::string, std::vector<uint8_t>> after;
     for (const auto& entry : fs::directory_iterator(show.dir.path())) {
       after[entry.path().filename().string()] = test_support::ReadFile(entry.path());

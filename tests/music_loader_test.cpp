@@ -11,6 +11,9 @@
 #include <fstream>
 #include <memory>
 #include <new>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "mod_builder.h"
 #include "music/module_loader.h"
@@ -201,23 +204,22 @@ TEST_F(LoadFixture, NoMemoryForTheModuleIsTheKitsOutOfMemory) {
 
 enum class HostStep { OpenOutput, LoadModule, Play };
 
-// The headless music host, running out of memory at one of its steps.
-class HostOutOfMemoryAt final : public platform::MusicHost {
+// The headless music host failing at one of its steps: running out of memory
+// there, or, given a reason, refusing with it as a host library does.
+class HostFailingAt final : public platform::MusicHost {
  public:
-  HostOutOfMemoryAt(HostStep step, const platform::Pc& clock)
-      : step_(step), real_(platform::MakeHeadlessMusicHost(clock)) {}
+  HostFailingAt(HostStep step, const platform::Pc& clock, std::string reason = {})
+      : step_(step), reason_(std::move(reason)), real_(platform::MakeHeadlessMusicHost(clock)) {}
   bool OutputAvailable() override { return real_->OutputAvailable(); }
   bool OpenOutput(const platform::OutputRequest& request, platform::OutputInfo& info, std::string& error) override {
-    RunOutAt(HostStep::OpenOutput);
-    return real_->OpenOutput(request, info, error);
+    return !FailsAt(HostStep::OpenOutput, error) && real_->OpenOutput(request, info, error);
   }
   bool LoadModule(std::span<const uint8_t> bytes, std::string& error) override {
-    RunOutAt(HostStep::LoadModule);
-    return real_->LoadModule(bytes, error);
+    return !FailsAt(HostStep::LoadModule, error) && real_->LoadModule(bytes, error);
   }
   bool Play(uint16_t position) override {
-    RunOutAt(HostStep::Play);
-    return real_->Play(position);
+    std::string ignored;
+    return !FailsAt(HostStep::Play, ignored) && real_->Play(position);
   }
   platform::PlayStatus Status() override { return real_->Status(); }
   void Stop() override { real_->Stop(); }
@@ -225,12 +227,36 @@ class HostOutOfMemoryAt final : public platform::MusicHost {
   void CloseOutput() override { real_->CloseOutput(); }
 
  private:
-  void RunOutAt(HostStep step) const {
-    if (step == step_) throw std::bad_alloc();
+  bool FailsAt(HostStep step, std::string& error) const {
+    if (step != step_) return false;
+    if (reason_.empty()) throw std::bad_alloc();
+    error = reason_;
+    return true;
   }
   HostStep step_;
+  std::string reason_;
   std::unique_ptr<platform::MusicHost> real_;
 };
+
+struct HostFailure {
+  test_support::KitExit exit;
+  std::vector<std::string> host_reasons;
+};
+
+// Starts the kit and the module on a headless PC whose music host fails at
+// `step` (out of memory, or refusing with `reason`).
+HostFailure StartWithHostFailingAt(HostStep step, const std::string& reason = {}) {
+  platform::HeadlessPc local_pc{
+      [step, reason](const platform::Pc& clock) { return std::make_unique<HostFailingAt>(step, clock, reason); }};
+  music::SoundKitState local;
+  music::SoundKitStartup(local, local_pc);
+  const auto exit = CatchKitExit(local_pc, [&] {
+    music::LoadSoundConfig(local, "sound.cfg");
+    music::SoundInit(local);
+    music::PlayModule(local, music::LoadModule(local, "vexilune.mod", music::Player::ModPlayer), 0);
+  });
+  return {exit, local_pc.HostReasons()};
+}
 
 // Memory running out in the music host while the kit starts the output,
 // loads the module or starts it is the kit's failure too.
@@ -238,18 +264,34 @@ TEST_F(LoadFixture, TheMusicHostRunningOutOfMemoryIsTheKitsOutOfMemory) {
   test_support::WriteFile(scratch.path() / "vexilune.mod", ModBuilder{}.Build());
   for (const HostStep step : {HostStep::OpenOutput, HostStep::LoadModule, HostStep::Play}) {
     SCOPED_TRACE(static_cast<int>(step));
-    platform::HeadlessPc local_pc{
-        [step](const platform::Pc& clock) { return std::make_unique<HostOutOfMemoryAt>(step, clock); }};
-    music::SoundKitState local;
-    music::SoundKitStartup(local, local_pc);
-    const auto exit = CatchKitExit(local_pc, [&] {
-      music::LoadSoundConfig(local, "sound.cfg");
-      music::SoundInit(local);
-      music::PlayModule(local, music::LoadModule(local, "vexilune.mod", music::Player::ModPlayer), 0);
-    });
-    EXPECT_TRUE(exit.exited);
-    EXPECT_EQ(exit.code, 1);
-    EXPECT_EQ(exit.last_line, "Sound Error: Out of conventional memory");
+    const HostFailure failure = StartWithHostFailingAt(step);
+    EXPECT_TRUE(failure.exit.exited);
+    EXPECT_EQ(failure.exit.code, 1);
+    EXPECT_EQ(failure.exit.last_line, "Sound Error: Out of conventional memory");
+    EXPECT_TRUE(failure.host_reasons.empty());
+  }
+}
+
+// A host library refusing keeps the kit's own line and status, and its reason
+// is kept, named by what refused, for the front end to report.
+TEST_F(LoadFixture, TheHostsReasonIsKeptBesideTheKitsLine) {
+  test_support::WriteFile(scratch.path() / "vexilune.mod", ModBuilder{}.Build());
+  struct Case {
+    HostStep step;
+    const char* line;
+    std::vector<std::string> reasons;
+  };
+  const Case cases[] = {
+      {HostStep::OpenOutput, "Sound Error: Sound Device hardware failure", {"audio: the host's reason"}},
+      {HostStep::LoadModule, "Sound Error: Invalid module file", {"module: the host's reason"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const HostFailure failure = StartWithHostFailingAt(c.step, "the host's reason");
+    EXPECT_TRUE(failure.exit.exited);
+    EXPECT_EQ(failure.exit.code, 1);
+    EXPECT_EQ(failure.exit.last_line, c.line);
+    EXPECT_EQ(failure.host_reasons, c.reasons);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "mod_builder.h"
+#include "test_support.h"
 #include "platform/core/headless_pc.h"
 #include "platform/core/music_host.h"
 #include "platform/core/music_ticks.h"
@@ -27,12 +28,22 @@ std::vector<uint8_t> FastModule() {
   return mod.Build();
 }
 
+// A song of no positions: libxmp ends it at its first tick, so the player
+// ends itself on the audio thread while the main thread reads the status.
+std::vector<uint8_t> SongThatStops() {
+  test_support::ModBuilder mod;
+  mod.cells.push_back({0, 0, 0, 428, 1, 0, 0});
+  std::vector<uint8_t> bytes = mod.Build();
+  bytes[950] = 0;  // the song's length
+  return bytes;
+}
+
 // Song order of a status: rows heard so far within one pass of the song.
 int SongRow(const platform::PlayStatus& s) { return s.position * 64 + s.row; }
 
 struct SdlAudioFixture : ::testing::Test {
   void SetUp() override {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    test_support::SetEnvironment("SDL_AUDIODRIVER", "dummy");
     host = platform::MakeSdlMusicHost(pc);
     if (!host->OutputAvailable()) GTEST_SKIP() << "SDL's dummy audio driver cannot be opened here";
     std::string error;
@@ -90,12 +101,36 @@ TEST_F(SdlAudioFixture, AfterTheDeviceIsLostTheStatusKeepsAdvancingOnTheTimer) {
   host->Stop();
 }
 
+// The module ends in the callback; the status reads that end from another
+// thread (run under ThreadSanitizer), and the next module plays as usual.
+TEST_F(SdlAudioFixture, AModuleThatEndsOnTheAudioThreadLeavesTheHostReady) {
+  std::string error;
+  ASSERT_TRUE(host->LoadModule(SongThatStops(), error)) << error;
+  ASSERT_TRUE(host->Play(0));
+  const auto end = Clock::now() + std::chrono::milliseconds(300);
+  int reads = 0;
+  while (Clock::now() < end) {
+    ASSERT_EQ(host->Status(), platform::PlayStatus{}) << "a song that ended plays nothing";
+    ++reads;
+  }
+  EXPECT_GT(reads, 100);
+  host->Stop();
+  ASSERT_TRUE(host->LoadModule(FastModule(), error)) << error;
+  ASSERT_TRUE(host->Play(0));
+  uint32_t rows = 0;
+  for (const auto give_up = Clock::now() + std::chrono::seconds(5); rows < 10 && Clock::now() < give_up;) {
+    rows = host->Status().rows_started;
+  }
+  EXPECT_GE(rows, 10u) << "the next module plays through the same device";
+  host->Stop();
+}
+
 // The heard frame along a run of callbacks: the first comes long after the
 // device was opened, one comes late and the next one catches up at once.
 // Checked every 100 µs, with the mark each callback leaves taking over at
 // its time, on the dummy driver (nothing held) and on a device that holds a
 // buffer.
-TEST(HeardFrame, StartsAtNothingAndNeverRunsBackAcrossCallbacks) {
+TEST(DeviceFrameHeard, StartsAtNothingAndNeverRunsBackAcrossCallbacks) {
   constexpr uint32_t kRate = 44'100, kBuffer = 882;  // 20 ms buffers
   const platform::DeviceMark marks[] = {
       {0, 0, 0},                        // opened, nothing handed over
@@ -109,7 +144,7 @@ TEST(HeardFrame, StartsAtNothingAndNeverRunsBackAcrossCallbacks) {
     std::size_t in_force = 0;
     for (uint64_t now = 0; now <= 200'000; now += 100) {
       while (in_force + 1 < std::size(marks) && marks[in_force + 1].at_us <= now) ++in_force;
-      const uint64_t heard = platform::HeardFrame(marks[in_force], now, kRate, latency);
+      const uint64_t heard = platform::DeviceFrameHeard(marks[in_force], now, kRate, latency);
       if (in_force == 0) {
         EXPECT_EQ(heard, 0u) << "at " << now << " µs, latency " << latency;
       }

@@ -1,22 +1,40 @@
 // Shared helpers for tests that run the program on the headless PC.
 #pragma once
 
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace test_support {
 
+// setenv, which Windows' C library calls _putenv_s.
+inline void SetEnvironment(const char* name, const char* value) {
+#ifdef _WIN32
+  _putenv_s(name, value);
+#else
+  setenv(name, value, 1);
+#endif
+}
+
 // A fresh directory that the test runs in, removed afterwards.
 class ScratchDirectory {
  public:
   ScratchDirectory() {
-    char pattern[] = "/tmp/vexilune-test-XXXXXX";
-    path_ = mkdtemp(pattern);
+    // A name nobody has: create_directory fails on an existing one.
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      const std::filesystem::path candidate =
+          std::filesystem::temp_directory_path() / ("vexilune-test-" + std::to_string(random()));
+      if (std::filesystem::create_directory(candidate)) path_ = candidate;
+    }
+    if (path_.empty()) throw std::runtime_error("no scratch directory could be made");
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(path_);
   }
@@ -49,7 +67,17 @@ inline std::vector<uint8_t> NoSoundConfig() {
   return {4, 0, 1, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x44, 0xAC, 0, 0};
 }
 
-// The committed data files the program reads from its directory.
+// A file committed with the sources, by its path from the top of the tree. A
+// missing one fails the test that needs it and names it, never skips it.
+inline ::testing::AssertionResult CommittedFile(const std::filesystem::path& relative) {
+  if (std::filesystem::is_regular_file(std::filesystem::path(VEXILUNE_SOURCE_DIR) / relative)) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "the committed file " << relative.string() << " is missing";
+}
+
+// The committed data files the program reads from its directory. A test that
+// needs one asserts CommittedFile() first; some replace them with their own.
 inline void CopyDataFiles(const std::filesystem::path& to) {
   const std::filesystem::path assets = std::filesystem::path(VEXILUNE_SOURCE_DIR) / "assets";
   for (const char* name : {"vexilune.mod", "vexilune.fnt"}) {

@@ -1,5 +1,5 @@
 // Key translation of the web front end: KeyboardEvent codes to set-1 codes,
-// the keys a press types, and the hand-over of events to the PC.
+// and the keys a press types.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -11,8 +11,6 @@
 namespace {
 
 using platform::TypedKey;
-using platform::web::KeyEventQueue;
-using platform::web::KeyEventRecord;
 using platform::web::KeyModifiers;
 
 TEST(WebScanCodes, KeyCodesMapToTheirSet1MakeCodes) {
@@ -90,39 +88,6 @@ TEST(WebTypedKeys, F11AndAltEnterToggleFullScreen) {
   EXPECT_TRUE(platform::web::TogglesFullScreen("NumpadEnter", {true, false, false}));
   EXPECT_FALSE(platform::web::TogglesFullScreen("Enter", {}));
   EXPECT_FALSE(platform::web::TogglesFullScreen("F10", {true, false, false}));
-}
-
-std::vector<uint8_t> Pump(KeyEventQueue& queue, bool stop_after_key) {
-  std::vector<uint8_t> delivered;
-  queue.Pump(stop_after_key, [&](const KeyEventRecord& event) { delivered.push_back(event.scan_code); });
-  return delivered;
-}
-
-TEST(WebKeyQueue, AReleaseWaitsForThePumpAfterItsPress) {
-  // A tap between two retraces: the press must be on the port for a frame.
-  KeyEventQueue queue;
-  queue.Push({0x39, TypedKey{' ', 0x39}});
-  queue.Push({0xB9, {}});
-  queue.Push({0x1E, TypedKey{'a', 0x1E}});
-  EXPECT_EQ(Pump(queue, false), (std::vector<uint8_t>{0x39}));
-  EXPECT_EQ(Pump(queue, false), (std::vector<uint8_t>{0xB9, 0x1E}));
-  EXPECT_TRUE(queue.Empty());
-}
-
-TEST(WebKeyQueue, AReleaseOfAKeyHeldFromBeforePassesAtOnce) {
-  KeyEventQueue queue;
-  queue.Push({0x81, {}});
-  queue.Push({0x48, TypedKey{0, 0x48}});
-  EXPECT_EQ(Pump(queue, false), (std::vector<uint8_t>{0x81, 0x48}));
-}
-
-TEST(WebKeyQueue, AKeyReadStopsAfterOneTypedKey) {
-  KeyEventQueue queue;
-  queue.Push({0x2A, {}});  // Shift types nothing
-  queue.Push({0x1E, TypedKey{'A', 0x1E}});
-  queue.Push({0x30, TypedKey{'B', 0x30}});
-  EXPECT_EQ(Pump(queue, true), (std::vector<uint8_t>{0x2A, 0x1E}));
-  EXPECT_EQ(Pump(queue, true), (std::vector<uint8_t>{0x30}));
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ function showBench(command, args) {
   const result = spawnSync(command, args, { encoding: 'utf8' });
   if (result.status !== 0) throw new Error(command + ' failed: ' + result.stderr);
   const show = result.stdout.match(/^whole show headless: ([0-9.]+) s wall/m);
-  const bare = result.stdout.match(/^module alone to WAV: ([0-9.]+) s wall/m);
+  const bare = result.stdout.match(/^module alone[^:]*: ([0-9.]+) s wall/m);
   if (!show || !bare) throw new Error(command + ' printed no timings:\n' + result.stdout);
   return { show: Number(show[1]), bare: Number(bare[1]) };
 }

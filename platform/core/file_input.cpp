@@ -4,18 +4,28 @@
 // its place in between, and fstat what was opened.
 #include "platform/core/file_input.h"
 
+// On Windows the file is opened in binary mode (the C library would turn
+// CR LF into LF and stop at ^Z), by its wide name, and is not inherited.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#ifdef _WIN32
+#include "platform/core/wide_name.h"
+#endif
+
 namespace platform {
 
 int OpenRegularForReading(const std::string& name) {
+#ifdef _WIN32
+  const int fd = _wopen(WideName(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+#else
   struct stat named {};
   if (stat(name.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return -1;
   const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+#endif
   if (fd < 0) return -1;
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -31,13 +31,14 @@ void HeadlessPc::InjectKeyEvent(uint8_t scan_code, std::optional<TypedKey> typed
   KeyEvent(scan_code, typed ? &*typed : nullptr);
 }
 
+// The events that have fallen due go to the PC's key queue, as a window's
+// do, and are seen under its bound and hold rule.
 void HeadlessPc::PumpEvents(bool stop_after_key) {
   while (!script_.empty() && script_.front().at_ns <= now_ns_) {
-    const ScriptedEvent event = script_.front();
+    PushKeyEvent(RawKeyEvent{script_.front().scan_code, script_.front().typed});
     script_.pop_front();
-    KeyEvent(event.scan_code, event.typed ? &*event.typed : nullptr);
-    if (stop_after_key && event.typed) return;
   }
+  DeliverKeyEvents(stop_after_key);
 }
 
 void HeadlessPc::AdvanceTo(uint64_t target_ns) {
@@ -57,7 +58,7 @@ void HeadlessPc::SleepUntilNextRetrace() { now_ns_ = retrace::StartNs(retrace::N
 void HeadlessPc::SleepFor(uint32_t delay_ms) { AdvanceTo(now_ns_ + uint64_t{delay_ms} * 1'000'000); }
 
 void HeadlessPc::WaitForEvents() {
-  if (QuitRequested()) return;
+  if (QuitRequested() || KeyEventsWaiting()) return;
   if (script_.empty()) throw KeyScriptExhausted();
   // Scan out the retraces on the way to the event, but deliver the event
   // itself through the caller's pump so that it can stop after one key.

@@ -70,7 +70,10 @@ struct PlayStatus {
 using AudioSink = std::function<void(std::span<const uint8_t> bytes, const OutputInfo& format)>;
 
 // The calls come in the kit's order: OpenOutput, LoadModule, Play, then
-// Status at will, Stop, ReleaseModule, CloseOutput. All from one thread.
+// Status at will, Stop, ReleaseModule, CloseOutput. Every method is called
+// from the program's thread only; a host whose output renders on a thread
+// of its own (an audio device's) keeps that thread to itself, and says how
+// (see platform/player/stream_host.h).
 class MusicHost {
  public:
   virtual ~MusicHost() = default;

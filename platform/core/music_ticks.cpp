@@ -1,60 +1,23 @@
-// A sequence-locked ring of rendered ticks: each slot carries the number of
-// the tick it holds, so a reader can tell a slot that was rewritten under it.
+// A ring of rendered ticks, each slot sequence-locked and stamped with the
+// number of the tick it holds, so a reader can tell a slot rewritten under it.
 #include "platform/core/music_ticks.h"
 
 namespace platform {
-namespace {
-
-// position 16 | pattern 16 | row 8 | speed 8 | tempo 8 | loop count 8
-uint64_t Pack(const PlayStatus& s) {
-  return uint64_t{s.position} | uint64_t{s.pattern} << 16 | uint64_t{static_cast<uint8_t>(s.row)} << 32 |
-         uint64_t{static_cast<uint8_t>(s.speed)} << 40 | uint64_t{static_cast<uint8_t>(s.tempo)} << 48 |
-         uint64_t{static_cast<uint8_t>(s.loop_count)} << 56;
-}
-
-PlayStatus Unpack(uint64_t packed, uint32_t rows_started) {
-  PlayStatus s;
-  s.position = static_cast<uint16_t>(packed);
-  s.pattern = static_cast<uint16_t>(packed >> 16);
-  s.row = static_cast<uint8_t>(packed >> 32);
-  s.speed = static_cast<uint8_t>(packed >> 40);
-  s.tempo = static_cast<uint8_t>(packed >> 48);
-  s.loop_count = static_cast<uint8_t>(packed >> 56);
-  s.rows_started = rows_started;
-  return s;
-}
-
-}  // namespace
-
 void TickRing::Publish(const TickEntry& entry) {
   const uint64_t index = published_.load(std::memory_order_relaxed);
-  Slot& slot = slots_[index % kSlots];
-  slot.sequence.store(2 * index + 1, std::memory_order_relaxed);
-  // Release stores, rather than a fence: a reader that sees any of these
-  // fields also sees the odd sequence stored before them.
-  slot.start_frame.store(entry.start_frame, std::memory_order_release);
-  slot.packed.store(Pack(entry.status), std::memory_order_release);
-  slot.rows_started.store(entry.status.rows_started, std::memory_order_release);
-  slot.sequence.store(2 * index + 2, std::memory_order_release);
+  slots_[index % kSlots].Store(Stamped{index + 1, entry});
   published_.store(index + 1, std::memory_order_release);
 }
 
 void TickRing::Clear() {
-  for (Slot& slot : slots_) slot.sequence.store(0, std::memory_order_relaxed);
+  for (SeqLock<Stamped>& slot : slots_) slot.Store(Stamped{});
   published_.store(0, std::memory_order_release);
 }
 
 bool TickRing::Read(uint64_t index, TickEntry& entry) const {
-  const Slot& slot = slots_[index % kSlots];
-  const uint64_t before = slot.sequence.load(std::memory_order_acquire);
-  if (before != 2 * index + 2) return false;
-  // Acquire loads keep the second read of the sequence after them.
-  const uint64_t start = slot.start_frame.load(std::memory_order_acquire);
-  const uint64_t packed = slot.packed.load(std::memory_order_acquire);
-  const uint32_t rows = slot.rows_started.load(std::memory_order_acquire);
-  if (slot.sequence.load(std::memory_order_relaxed) != before) return false;
-  entry.start_frame = start;
-  entry.status = Unpack(packed, rows);
+  Stamped stamped;
+  if (!slots_[index % kSlots].TryLoad(stamped) || stamped.tick_plus_one != index + 1) return false;
+  entry = stamped.entry;
   return true;
 }
 

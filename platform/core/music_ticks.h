@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/core/music_host.h"
+#include "platform/core/seq_lock.h"
 
 namespace platform {
 
@@ -31,15 +32,15 @@ class TickRing {
   bool Find(uint64_t frame, TickEntry& entry) const;
 
  private:
-  struct Slot {
-    std::atomic<uint64_t> sequence{0};  // 2k+1 while tick k is written, 2k+2 once done
-    std::atomic<uint64_t> start_frame{0};
-    std::atomic<uint64_t> packed{0};
-    std::atomic<uint32_t> rows_started{0};
+  // A slot names the tick it holds (its number plus one; 0 while empty), so
+  // a reader can tell a slot the writer has moved on to a later tick.
+  struct Stamped {
+    uint64_t tick_plus_one = 0;
+    TickEntry entry;
   };
   bool Read(uint64_t index, TickEntry& entry) const;
 
-  std::array<Slot, kSlots> slots_{};
+  std::array<SeqLock<Stamped>, kSlots> slots_{};
   std::atomic<uint64_t> published_{0};
 };
 

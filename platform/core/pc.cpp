@@ -63,8 +63,16 @@ void Pc::KeyEvent(uint8_t scan_code, const TypedKey* typed) {
   if (typed != nullptr && key_queue_.size() < 15) key_queue_.push_back(*typed);
 }
 
+void Pc::DeliverKeyEvents(bool stop_after_key) {
+  key_events_.Pump(stop_after_key, [this](const RawKeyEvent& event) {
+    KeyEvent(event.scan_code, event.typed ? &*event.typed : nullptr);
+  });
+}
+
 void Pc::RequestQuit() {
   quit_requested_ = true;
+  key_queue_.clear();
+  key_events_.Clear();
   last_scan_code_ = scan::Esc;
 }
 

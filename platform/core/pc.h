@@ -9,8 +9,10 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/core/key_events.h"
 #include "platform/core/rgb6.h"
 #include "platform/core/text_screen.h"
 
@@ -22,28 +24,6 @@ inline constexpr int kScreenBytes = kScreenWidth * kScreenHeight;
 inline constexpr int kPaletteEntries = 256;
 
 enum class VideoMode : uint8_t { Text, Graphics };
-
-// A key as the BIOS keyboard buffer holds it: the character (0 for an
-// extended key such as an arrow) and the set-1 scan code of the press.
-struct TypedKey {
-  uint8_t character = 0;
-  uint8_t scan_code = 0;
-  bool operator==(const TypedKey&) const = default;
-};
-
-// Set-1 scan codes of the keys the intro looks at. A release is the press
-// code with bit 7 set (Esc: press 0x01, release 0x81).
-namespace scan {
-inline constexpr uint8_t Esc = 0x01;
-inline constexpr uint8_t Backspace = 0x0E;
-inline constexpr uint8_t Enter = 0x1C;
-inline constexpr uint8_t Space = 0x39;
-inline constexpr uint8_t Up = 0x48;
-inline constexpr uint8_t Left = 0x4B;
-inline constexpr uint8_t Right = 0x4D;
-inline constexpr uint8_t Down = 0x50;
-inline constexpr uint8_t ReleaseBit = 0x80;
-}  // namespace scan
 
 class MusicHost;
 
@@ -97,6 +77,11 @@ class Pc {
   void Delay(uint32_t delay_ms);
   // Microseconds on a monotonic clock (virtual time in the headless backend).
   virtual uint64_t ClockMicros() const = 0;
+  // The same clock with the time the program stood still left out (stopped
+  // by SIGSTOP or a debugger, a page's timers held back): what a sound card's
+  // playback counts, since it too stops with the program. The "No Sound"
+  // timer runs on it.
+  virtual uint64_t RunningMicros() const { return ClockMicros(); }
   // Hundredths of a second since midnight, as DOS reports the time of day.
   virtual uint32_t TimeOfDayHundredths() const = 0;
 
@@ -107,6 +92,13 @@ class Pc {
   // The lines still on the text screen, trailing blanks removed, up to the
   // last line that holds anything; written to standard output at the end.
   std::vector<std::string> TextLinesUtf8() const;
+
+  // --- Host ------------------------------------------------------------------
+  // A host library's own reason for a failure the program reports in its own
+  // words (SDL's message, the module player's): the front end writes these
+  // to standard error after the text screen's lines.
+  void NoteHostReason(std::string line) { host_reasons_.push_back(std::move(line)); }
+  const std::vector<std::string>& HostReasons() const { return host_reasons_; }
 
  protected:
   // Backend hooks. PumpEvents feeds KeyEvent(); with stop_after_key it stops
@@ -123,10 +115,16 @@ class Pc {
   virtual void ScanOut() = 0;
 
   // A key event from the backend: the set-1 scan code (release bit included)
-  // and, for a press that types something, the typed key.
+  // and, for a press that types something, the typed key. Seen at once.
   void KeyEvent(uint8_t scan_code, const TypedKey* typed);
+  // A front end's key event, queued to be seen at a pump (DeliverKeyEvents),
+  // under the queue's bound and hold rule.
+  void PushKeyEvent(const RawKeyEvent& event) { key_events_.Push(event); }
+  // The pump's delivery of the queued events to the keyboard.
+  void DeliverKeyEvents(bool stop_after_key);
+  bool KeyEventsWaiting() const { return !key_events_.Empty(); }
   // The window was closed or the process was asked to end: from now on Esc
-  // is held and every key read yields Esc.
+  // is held and every key read yields Esc, ahead of any key still waiting.
   void RequestQuit();
   bool QuitRequested() const { return quit_requested_; }
 
@@ -138,9 +136,11 @@ class Pc {
   std::array<Rgb6, kPaletteEntries> palette_{};
   uint8_t last_scan_code_ = 0;
   std::vector<TypedKey> key_queue_;
+  KeyEventQueue key_events_;
   bool quit_requested_ = false;
   TextScreen text_;
   std::unique_ptr<MusicHost> music_;
+  std::vector<std::string> host_reasons_;
 };
 
 }  // namespace platform

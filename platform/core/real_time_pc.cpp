@@ -3,13 +3,15 @@
 
 #include <time.h>
 
+#include <algorithm>
+
 #include "platform/core/retrace.h"
 
 namespace platform {
 
 void RealTimePc::SleepUntilNextRetrace() {
   ScanOut();
-  SleepUntilNs(RetraceStartNs(NextRetraceAfter(NowNs())));
+  Sleep(RetraceStartNs(NextRetraceAfter(NowNs())));
 }
 
 void RealTimePc::SleepFor(uint32_t delay_ms) {
@@ -17,18 +19,29 @@ void RealTimePc::SleepFor(uint32_t delay_ms) {
   while (true) {
     const uint64_t retrace_ns = RetraceStartNs(NextRetraceAfter(NowNs()));
     if (retrace_ns > end_ns) break;
-    SleepUntilNs(retrace_ns);
+    Sleep(retrace_ns);
     PumpEvents(false);
     ScanOut();
   }
-  SleepUntilNs(end_ns);
+  Sleep(end_ns);
   PumpEvents(false);
 }
 
 void RealTimePc::WaitForEvents() {
-  if (QuitRequested() || HostEventsPending()) return;
-  SleepUntilNs(RetraceStartNs(NextRetraceAfter(NowNs())));
+  // Key events already waiting would only be delayed by the wait.
+  if (QuitRequested() || KeyEventsWaiting()) return;
+  Sleep(RetraceStartNs(NextRetraceAfter(NowNs())));
   ScanOut();
+}
+
+void RealTimePc::Sleep(uint64_t deadline_ns) {
+  const uint64_t before_ns = NowNs();
+  if (awake_since_ns_ != 0 && before_ns - awake_since_ns_ > kStallNs) stalled_ns_ += before_ns - awake_since_ns_;
+  SleepUntilNs(deadline_ns);
+  const uint64_t after_ns = NowNs();
+  const uint64_t due_ns = std::max(deadline_ns, before_ns);
+  if (after_ns > due_ns + kStallNs) stalled_ns_ += after_ns - due_ns;
+  awake_since_ns_ = after_ns;
 }
 
 uint32_t RealTimePc::TimeOfDayHundredths() const {

@@ -12,6 +12,12 @@ namespace platform {
 class RealTimePc : public Pc {
  public:
   uint64_t ClockMicros() const override { return (NowNs() - start_ns_) / 1000; }
+  uint64_t RunningMicros() const override { return (NowNs() - start_ns_ - stalled_ns_) / 1000; }
+
+  // A wake this late, or this long a stretch awake between two sleeps, is
+  // taken as the program having been stopped rather than busy: the show never
+  // computes for anything near it, and a sleep overshoots by microseconds.
+  static constexpr uint64_t kStallNs = 250'000'000;
   // The host's local time of day.
   uint32_t TimeOfDayHundredths() const override;
 
@@ -32,9 +38,6 @@ class RealTimePc : public Pc {
   // then pumps again. A key waits at most one refresh and the cursor keeps
   // blinking, and nothing but the clock has to wake the program.
   void WaitForEvents() override;
-  // Whether key events are already queued on the host side, so that the
-  // wait would only delay them.
-  virtual bool HostEventsPending() const { return false; }
 
   // Retraces stand on a fixed grid from the start, so a late caller simply
   // gets the next one: there is never a burst of catch-up retraces.
@@ -42,7 +45,12 @@ class RealTimePc : public Pc {
   uint64_t NextRetraceAfter(uint64_t t_ns) const;
 
  private:
+  // Sleeps on the host clock, counting a stall on the way.
+  void Sleep(uint64_t deadline_ns);
+
   uint64_t start_ns_;
+  uint64_t stalled_ns_ = 0;
+  uint64_t awake_since_ns_ = 0;  // the end of the last sleep; 0 before the first
 };
 
 }  // namespace platform

@@ -11,7 +11,7 @@ void StartClock(ClockedPlayback& playback, uint64_t now_us, uint64_t frame) {
   playback.origin_frame = frame;
 }
 
-uint64_t HeardFrame(const ClockedPlayback& playback, const OutputInfo& format, uint64_t now_us) {
+uint64_t ClockedFrameAt(const ClockedPlayback& playback, const OutputInfo& format, uint64_t now_us) {
   if (!playback.running || now_us < playback.origin_us) return playback.origin_frame;
   const uint64_t elapsed_us = now_us - playback.origin_us;
   // Split to keep the product in range over days of running.
@@ -22,7 +22,7 @@ uint64_t HeardFrame(const ClockedPlayback& playback, const OutputInfo& format, u
 
 uint64_t CatchUp(ClockedPlayback& playback, XmpPlayer& player, const OutputInfo& format, uint64_t now_us,
                  const AudioSink& sink) {
-  const uint64_t heard = HeardFrame(playback, format, now_us);
+  const uint64_t heard = ClockedFrameAt(playback, format, now_us);
   if (!playback.running) return heard;
   const uint32_t bytes_per_frame = format.BytesPerFrame();
   playback.scratch.resize(size_t{kMaxDeviceBufferFrames} * bytes_per_frame);

@@ -19,7 +19,8 @@ struct ClockedPlayback {
 };
 
 void StartClock(ClockedPlayback& playback, uint64_t now_us, uint64_t frame);
-uint64_t HeardFrame(const ClockedPlayback& playback, const OutputInfo& format, uint64_t now_us);
+// The frame the clock has reached at `now_us` (the origin frame while stopped).
+uint64_t ClockedFrameAt(const ClockedPlayback& playback, const OutputInfo& format, uint64_t now_us);
 // Renders everything up to and including the frame heard at `now_us`,
 // handing it to `sink` when there is one; yields the heard frame.
 uint64_t CatchUp(ClockedPlayback& playback, XmpPlayer& player, const OutputInfo& format, uint64_t now_us,

@@ -53,7 +53,6 @@ bool XmpPlayer::Start(const OutputInfo& format, uint16_t position, uint64_t firs
   xmp_get_module_info(Context(context_), &info);
   if (info.mod != nullptr) info.mod->rst = 0;
   if (position != 0) xmp_set_position(Context(context_), position);
-  started_ = true;
   bytes_per_frame_ = format.BytesPerFrame();
   tick_data_ = nullptr;
   tick_bytes_ = tick_offset_ = 0;
@@ -61,12 +60,13 @@ bool XmpPlayer::Start(const OutputInfo& format, uint16_t position, uint64_t firs
   have_previous_ = false;
   previous_ = PlayStatus{};
   ticks_.Clear();
+  started_.store(true, std::memory_order_release);
   return true;
 }
 
 void XmpPlayer::End() {
-  if (started_) xmp_end_player(Context(context_));
-  started_ = false;
+  if (started_.load(std::memory_order_relaxed)) xmp_end_player(Context(context_));
+  started_.store(false, std::memory_order_release);
 }
 
 // Plays one tick and publishes where it starts and what it plays.
@@ -98,7 +98,7 @@ void XmpPlayer::NextTick() {
 void XmpPlayer::Render(uint8_t* out, uint32_t frames) {
   uint32_t wanted = frames * bytes_per_frame_;
   while (wanted > 0) {
-    if (!started_) {
+    if (!started_.load(std::memory_order_relaxed)) {
       std::memset(out, 0, wanted);
       next_frame_ += wanted / bytes_per_frame_;
       return;

@@ -2,6 +2,7 @@
 // output stream, and every tick is published with the frame it starts at.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -31,11 +32,19 @@ class XmpPlayer {
   void Release();
   bool Loaded() const { return loaded_; }
 
+  // Threads: Load, Release, Start, End and Render are called by one thread
+  // at a time (the caller keeps them apart, as the stream host does with its
+  // lock); Render may run on an audio thread, and ends the player itself when
+  // the module stops. Started and StatusAt may be called from any thread
+  // meanwhile.
+
   // Starts the player in `format` at `position`, row 0; the first frame it
   // renders is frame `first_frame` of the output stream.
   bool Start(const OutputInfo& format, uint16_t position, uint64_t first_frame);
   void End();
-  bool Started() const { return started_; }
+  // False once the module has ended, even while Render (on another thread)
+  // has just ended it.
+  bool Started() const { return started_.load(std::memory_order_acquire); }
 
   // Renders the next `frames` frames of the output stream into `out`.
   void Render(uint8_t* out, uint32_t frames);
@@ -49,7 +58,7 @@ class XmpPlayer {
 
   void* context_ = nullptr;
   bool loaded_ = false;
-  bool started_ = false;
+  std::atomic<bool> started_{false};
   uint32_t bytes_per_frame_ = 4;
   const uint8_t* tick_data_ = nullptr;
   uint32_t tick_bytes_ = 0;

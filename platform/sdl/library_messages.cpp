@@ -4,11 +4,17 @@
 #include "platform/sdl/library_messages.h"
 
 #include <SDL.h>
+#ifndef _WIN32
 #include <dlfcn.h>
 
 #include <cstdarg>
+#endif
 
 namespace platform {
+#ifdef _WIN32
+// Windows' audio and video libraries print nothing of their own.
+void SilenceLibraryMessages() {}
+#else
 namespace {
 
 using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error, const char* format,
@@ -36,5 +42,7 @@ void SilenceLibraryMessages() {
   SetHandler<AlsaErrorHandler>("libasound.so.2", "snd_lib_error_set_handler", &AlsaSaysNothing);
   SetHandler<WaylandLogHandler>("libwayland-client.so.0", "wl_log_set_handler_client", &WaylandSaysNothing);
 }
+
+#endif
 
 }  // namespace platform

@@ -1,5 +1,5 @@
-// The music host of the SDL front end: the module played through the default
-// SDL audio device, or on a timer when there is none.
+// The audio output of the SDL front end: the default SDL audio device,
+// pulling the stream in its callback on SDL's audio thread.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 
 namespace platform {
 
+// The music host of the window program: the stream host over an SDL device.
 std::unique_ptr<MusicHost> MakeSdlMusicHost(const Pc& clock);
 
 // Where the device stood at its last callback: the frames handed over before
@@ -20,10 +21,12 @@ struct DeviceMark {
   uint64_t at_us = 0;
 };
 
-// The frame heard at `now_us`: what was handed over before the mark, plus
-// what the device has played since of the buffer handed over at it (never
-// more than that buffer, so nothing plays before the first callback however
-// long the device has been open), less the frames the device still holds.
-uint64_t HeardFrame(const DeviceMark& mark, uint64_t now_us, uint32_t rate_hz, uint32_t latency_frames);
+// The frame the device has brought to the speaker at `now_us`: what was
+// handed over before the mark, plus what the device has played since of the
+// buffer handed over at it (never more than that buffer, so nothing plays
+// before the first callback however long the device has been open, and a
+// device stopped with the program resumes where it stopped), less the frames
+// the device still holds.
+uint64_t DeviceFrameHeard(const DeviceMark& mark, uint64_t now_us, uint32_t rate_hz, uint32_t latency_frames);
 
 }  // namespace platform

@@ -3,14 +3,9 @@
 #include "platform/sdl/sdl_pc.h"
 
 #include <SDL.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <time.h>
 
 #include <algorithm>
 #include <array>
-#include <bitset>
-#include <cerrno>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +14,7 @@
 #include "platform/core/real_time_pc.h"
 #include "platform/core/text_raster.h"
 #include "platform/sdl/changed_bands.h"
+#include "platform/sdl/host.h"
 #include "platform/sdl/library_messages.h"
 #include "platform/sdl/scaler.h"
 #include "platform/sdl/sdl_audio.h"
@@ -31,40 +27,9 @@ namespace {
 constexpr int kDefaultWindowWidth = 960;
 constexpr int kDefaultWindowHeight = 720;
 
-uint64_t MonotonicNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1'000'000'000ull + static_cast<uint64_t>(now.tv_nsec);
-}
-
-void SleepUntilMonotonicNs(uint64_t deadline_ns) {
-  timespec at{};
-  at.tv_sec = static_cast<time_t>(deadline_ns / 1'000'000'000ull);
-  at.tv_nsec = static_cast<long>(deadline_ns % 1'000'000'000ull);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-  }
-}
-
-// SDL turns SIGINT and SIGTERM into a quit event; a closed terminal's
-// SIGHUP is taken the same way, at the next pump. As with those, a SIGHUP
-// that was ignored when the program started (nohup) stays ignored.
-volatile sig_atomic_t hang_up_seen = 0;
-
-void OnHangUp(int) { hang_up_seen = 1; }
-
-void TakeHangUpAsQuit() {
-  struct sigaction action {};
-  if (sigaction(SIGHUP, nullptr, &action) != 0 || action.sa_handler != SIG_DFL) return;
-  action.sa_handler = OnHangUp;
-  sigemptyset(&action.sa_mask);
-  // The flag is read at the next pump, so the calls it interrupts go on.
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGHUP, &action, nullptr);
-}
-
 class SdlPc final : public RealTimePc {
  public:
-  explicit SdlPc(SDL_Window* window) : RealTimePc(MonotonicNs()), window_(window) {
+  explicit SdlPc(SDL_Window* window) : RealTimePc(HostMonotonicNs()), window_(window) {
     SetMusicHost(MakeSdlMusicHost(*this));
     SDL_StartTextInput();
     ScanOut();
@@ -76,24 +41,18 @@ class SdlPc final : public RealTimePc {
     if (staging_ != nullptr) SDL_FreeSurface(staging_);
     SDL_DestroyWindow(window_);
     SDL_Quit();
+    HostFinished();
   }
 
  protected:
-  // A key pressed and released between two pumps (a quick tap, or events
-  // that piled up while the program was busy) would never show its press on
-  // the keyboard port: the release waits for the next pump, so every press
-  // is seen for at least one frame.
+  // Every event SDL holds is taken at each pump, so a close or a signal is
+  // never queued behind keys; the keys go to the PC's bounded queue.
   void PumpEvents(bool stop_after_key) override {
-    if (hang_up_seen != 0) RequestQuit();
-    std::bitset<SDL_NUM_SCANCODES> pressed_in_this_pump;
+    if (HostQuitAsked()) RequestQuit();
     SDL_PumpEvents();
     SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
-      if (event.type == SDL_KEYUP && pressed_in_this_pump.test(event.key.keysym.scancode)) return;
-      SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
-      if (event.type == SDL_KEYDOWN) pressed_in_this_pump.set(event.key.keysym.scancode);
-      if (HandleEvent(event) && stop_after_key) return;
-    }
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) HandleEvent(event);
+    DeliverKeyEvents(stop_after_key);
   }
 
   // Key waits sleep on the clock (the base class's wait), not in
@@ -101,14 +60,14 @@ class SdlPc final : public RealTimePc {
   // to our window over a second connection, and one still on its way when
   // the window is destroyed at the end makes Xlib print an error and exit
   // the program with status 1 after the goodbye.
-  uint64_t NowNs() const override { return MonotonicNs(); }
-  void SleepUntilNs(uint64_t deadline_ns) override { SleepUntilMonotonicNs(deadline_ns); }
+  uint64_t NowNs() const override { return HostMonotonicNs(); }
+  void SleepUntilNs(uint64_t deadline_ns) override { HostSleepUntilNs(deadline_ns); }
 
   void ScanOut() override;
 
  private:
-  bool HandleEvent(const SDL_Event& event);
-  bool HandleKeyDown(const SDL_KeyboardEvent& key);
+  void HandleEvent(const SDL_Event& event);
+  void HandleKeyDown(const SDL_KeyboardEvent& key);
   void ToggleFullScreen();
   void FitToShownWindow(const SDL_Surface& surface, int& width, int& height);
   bool PrepareSurface(SDL_Surface* surface, int source_width, int source_height);
@@ -139,46 +98,44 @@ class SdlPc final : public RealTimePc {
   std::vector<uint8_t> text_pixels_ = std::vector<uint8_t>(kTextPixelWidth * kTextPixelHeight);
 };
 
-bool SdlPc::HandleEvent(const SDL_Event& event) {
+void SdlPc::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
       RequestQuit();
-      return false;
+      break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) RequestQuit();
       repaint_ = true;
       ask_window_size_ = true;
-      return false;
+      break;
     case SDL_KEYDOWN:
-      return HandleKeyDown(event.key);
+      HandleKeyDown(event.key);
+      break;
     case SDL_KEYUP: {
       const uint8_t scan_code = PcScanCodeFromSdl(event.key.keysym.scancode);
-      if (scan_code != 0 && !QuitRequested()) KeyEvent(scan_code | scan::ReleaseBit, nullptr);
-      return false;
+      if (scan_code != 0) PushKeyEvent(RawKeyEvent{static_cast<uint8_t>(scan_code | scan::ReleaseBit), {}});
+      break;
     }
-    case SDL_TEXTINPUT: {
-      if (QuitRequested()) return false;
-      const std::vector<TypedKey> keys = TypedKeysFromText(event.text.text, last_press_scan_);
-      // The press already set the data port; the text only fills the buffer.
-      for (const TypedKey& key : keys) KeyEvent(LastScanCode(), &key);
-      return !keys.empty();
-    }
+    case SDL_TEXTINPUT:
+      // The press already showed on the port; the text only types its keys.
+      for (const TypedKey& key : TypedKeysFromText(event.text.text, last_press_scan_)) {
+        PushKeyEvent(RawKeyEvent{last_press_scan_, key});
+      }
+      break;
     default:
-      return false;
+      break;
   }
 }
 
-bool SdlPc::HandleKeyDown(const SDL_KeyboardEvent& key) {
+void SdlPc::HandleKeyDown(const SDL_KeyboardEvent& key) {
   const SDL_Scancode sdl_scancode = key.keysym.scancode;
   const bool alt_held = (key.keysym.mod & KMOD_ALT) != 0;
   const bool is_enter = sdl_scancode == SDL_SCANCODE_RETURN || sdl_scancode == SDL_SCANCODE_KP_ENTER;
   if (key.repeat == 0 && ((is_enter && alt_held) || sdl_scancode == SDL_SCANCODE_F11)) ToggleFullScreen();
   const uint8_t scan_code = PcScanCodeFromSdl(sdl_scancode);
-  if (scan_code == 0 || QuitRequested()) return false;
+  if (scan_code == 0) return;
   last_press_scan_ = scan_code;
-  const std::optional<TypedKey> typed = TypedKeyFromKeyDown(sdl_scancode, alt_held);
-  KeyEvent(scan_code, typed ? &*typed : nullptr);
-  return typed.has_value();
+  PushKeyEvent(RawKeyEvent{scan_code, TypedKeyFromKeyDown(sdl_scancode, alt_held)});
 }
 
 void SdlPc::ToggleFullScreen() {
@@ -346,15 +303,12 @@ bool InitVideo(std::string& error) {
 }  // namespace
 
 std::unique_ptr<Pc> OpenSdlPc(std::string& error) {
-  // Sleeps end within a few microseconds of their deadline rather than the
-  // default 50 µs slack.
-  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   // The window surface is painted by our own scaler; a GL texture path costs
   // far more CPU under a software X server.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SilenceLibraryMessages();
   if (!InitVideo(error)) return nullptr;
-  TakeHangUpAsQuit();
+  HostPrepare();
   SDL_Window* window = SDL_CreateWindow("vexilune", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         kDefaultWindowWidth, kDefaultWindowHeight, SDL_WINDOW_RESIZABLE);
   if (window == nullptr) {

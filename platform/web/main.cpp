@@ -16,6 +16,7 @@ int main() {
   }
   for (const std::string& line : pc->TextLinesUtf8()) std::puts(line.c_str());
   std::fflush(stdout);
+  for (const std::string& reason : pc->HostReasons()) std::fprintf(stderr, "vexilune: %s\n", reason.c_str());
   pc.reset();
   vex_program_ended(status);
   return status;

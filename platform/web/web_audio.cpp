@@ -1,9 +1,9 @@
-// The web music host. The player renders in the program, ahead of what is
-// heard, and its blocks are posted to the page's audio output (an
+// The web audio output. The stream is rendered in the program, ahead of what
+// is heard, and its blocks are posted to the page's audio output (an
 // AudioWorklet, or a ScriptProcessor where worklets are missing). What is
 // heard is the output's own position, reported from the audio side, carried
-// forward on the output's clock. Without an output ("No Sound", or after the
-// output stopped) the module plays on the timer instead.
+// forward on the output's clock. Everything above the output is the stream
+// host's.
 #include "platform/web/web_audio.h"
 
 #include <emscripten.h>
@@ -12,9 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/core/pc.h"
-#include "platform/player/music_timer.h"
-#include "platform/player/xmp_player.h"
+#include "platform/player/stream_host.h"
 #include "platform/web/web_bridge.h"
 
 namespace platform::web {
@@ -29,98 +27,15 @@ constexpr double kAheadHighSeconds = 0.35;
 // How long the page may take to start its audio after the key press.
 constexpr uint32_t kStartTimeoutMs = 3000;
 
-class WebMusicHost final : public MusicHost {
+// One thread: the page runs the program, its callbacks and the pumps.
+class WebAudioStream final : public AudioStream {
  public:
-  explicit WebMusicHost(const Pc& clock) : clock_(clock) {}
-  ~WebMusicHost() override {
-    Stop();
-    ReleaseModule();
-    CloseOutput();
-  }
+  ~WebAudioStream() override { Close(); }
 
-  bool OutputAvailable() override { return vex_audio_available() != 0; }
+  bool CanOpen() override { return vex_audio_available() != 0; }
 
-  bool OpenOutput(const OutputRequest& request, OutputInfo& info, std::string& error) override {
-    CloseOutput();
-    format_ = OutputInfo{};
-    format_.rate_hz = std::clamp(request.rate_hz, kMinMixingRateHz, kMaxMixingRateHz);
-    format_.stereo = request.stereo;
-    format_.sixteen_bit = request.sixteen_bit;
-    if (request.silent) {
-      vex_audio_rest();
-    } else if (!OpenPageOutput(error)) {
-      return false;
-    }
-    format_.buffer_frames = DeviceBufferFrames(format_.rate_hz);
-    info = format_;
-    return true;
-  }
-
-  bool LoadModule(std::span<const uint8_t> bytes, std::string& error) override { return player_.Load(bytes, error); }
-
-  bool Play(uint16_t position) override {
-    if (!output_open_) {
-      if (!player_.Start(format_, position, 0)) return false;
-      StartClock(timer_, clock_.ClockMicros(), 0);
-      return true;
-    }
-    if (!player_.Start(format_, position, frames_out_)) return false;
-    playing_ = true;
-    Pump();
-    return true;
-  }
-
-  PlayStatus Status() override {
-    if (!player_.Started()) return PlayStatus{};
-    if (output_open_ && vex_audio_state() < 0) OutputLost();
-    if (!output_open_) {
-      return player_.StatusAt(CatchUp(timer_, player_, format_, clock_.ClockMicros() + kPictureLeadUs, {}));
-    }
-    Pump();
-    const uint64_t lead_frames = kPictureLeadUs * format_.rate_hz / 1'000'000;
-    return player_.StatusAt(HeardFrame() + lead_frames);
-  }
-
-  void Stop() override {
-    if (output_open_) vex_audio_clear();
-    playing_ = false;
-    player_.End();
-    timer_.running = false;
-  }
-
-  void ReleaseModule() override { player_.Release(); }
-
-  void CloseOutput() override {
-    if (output_open_) vex_audio_close();
-    output_open_ = false;
-    playing_ = false;
-  }
-
-  // From here on the module plays on the timer, from what was heard last.
-  void OutputLost() override {
-    if (!output_open_) return;
-    const uint64_t heard = HeardFrame();
-    CloseOutput();
-    if (player_.Started()) StartClock(timer_, clock_.ClockMicros(), heard);
-  }
-
-  // Tops the stream up when it holds less than the low mark beyond what is
-  // heard. The page calls this whenever the output reports, so the music
-  // keeps coming while the program waits.
-  void Pump() {
-    if (!output_open_ || !playing_) return;
-    const uint64_t heard = HeardFrame();
-    if (frames_out_ >= heard + static_cast<uint64_t>(kAheadLowSeconds * format_.rate_hz)) return;
-    const uint64_t target = heard + static_cast<uint64_t>(kAheadHighSeconds * format_.rate_hz);
-    const auto frames = static_cast<uint32_t>(target - frames_out_);
-    block_.resize(std::size_t{frames} * format_.BytesPerFrame());
-    player_.Render(block_.data(), frames);
-    WriteBlock(frames);
-    frames_out_ += frames;
-  }
-
- private:
-  bool OpenPageOutput(std::string& error) {
+  bool Open(const OutputRequest& request, StreamSource& source, OutputInfo& info, std::string& error) override {
+    Close();
     if (vex_audio_open(this) == 0) {
       error = "this browser has no Web Audio";
       return false;
@@ -138,22 +53,63 @@ class WebMusicHost final : public MusicHost {
     // The output plays at its own rate, as an SDL device may choose one;
     // the player mixes at that rate when it can.
     const double rate = vex_audio_rate();
-    if (rate >= kMinMixingRateHz && rate <= kMaxMixingRateHz) format_.rate_hz = static_cast<uint32_t>(rate);
-    output_open_ = true;
-    playing_ = false;
+    info.rate_hz = request.rate_hz;
+    if (rate >= kMinMixingRateHz && rate <= kMaxMixingRateHz) info.rate_hz = static_cast<uint32_t>(rate);
+    format_ = info;
+    source_ = &source;
     frames_out_ = 0;
     return true;
   }
 
-  // The stream frame heard now: the output's last report carried forward by
-  // the time its clock has run since, no further than what it held then,
-  // less what is still on its way to the speaker.
-  uint64_t HeardFrame() const {
+  HeardPosition Played() override {
+    const bool lost = source_ == nullptr || vex_audio_state() < 0;
+    if (!lost) Pump();
+    HeardPosition heard = HeardNow();
+    heard.lost = lost;
+    return heard;
+  }
+
+  void Discard() override {
+    if (source_ != nullptr) vex_audio_clear();
+  }
+
+  // With nothing open ("No Sound") the page lets its audio context rest,
+  // as it does after a close.
+  void Close() override {
+    if (source_ != nullptr) {
+      vex_audio_close();
+    } else {
+      vex_audio_rest();
+    }
+    source_ = nullptr;
+  }
+
+  // Tops the stream up when it holds less than the low mark beyond what is
+  // heard. The page calls this whenever the output reports, so the music
+  // keeps coming while the program waits.
+  void Pump() {
+    if (source_ == nullptr || !source_->Playing()) return;
+    const uint64_t heard = HeardNow().frame;
+    if (frames_out_ >= heard + static_cast<uint64_t>(kAheadLowSeconds * format_.rate_hz)) return;
+    const uint64_t target = heard + static_cast<uint64_t>(kAheadHighSeconds * format_.rate_hz);
+    const auto frames = static_cast<uint32_t>(target - frames_out_);
+    block_.resize(std::size_t{frames} * format_.BytesPerFrame());
+    source_->Fill(block_.data(), frames);
+    WriteBlock(frames);
+    frames_out_ += frames;
+  }
+
+ private:
+  // The stream frame heard now, on the output's clock: its last report
+  // carried forward by the time its clock has run since, no further than
+  // what it held then, less what is still on its way to the speaker.
+  HeardPosition HeardNow() const {
     double position[4] = {};
     vex_audio_position(position);
     const double run = std::clamp((position[3] - position[1]) * format_.rate_hz, -position[0], position[2]);
     const double heard = position[0] + run - vex_audio_latency_s() * format_.rate_hz;
-    return heard > 0 ? static_cast<uint64_t>(heard) : 0;
+    return HeardPosition{heard > 0 ? static_cast<uint64_t>(heard) : 0,
+                         position[3] > 0 ? static_cast<uint64_t>(position[3] * 1e6) : 0, false};
   }
 
   // The player's signed samples as the output's stereo floats.
@@ -177,23 +133,21 @@ class WebMusicHost final : public MusicHost {
     vex_audio_write(samples_.data(), static_cast<int>(frames));
   }
 
-  const Pc& clock_;
   OutputInfo format_;
-  bool output_open_ = false;
-  bool playing_ = false;
-  uint64_t frames_out_ = 0;  // stream frames handed to the output
+  StreamSource* source_ = nullptr;  // while open
+  uint64_t frames_out_ = 0;         // stream frames handed to the output
   std::vector<uint8_t> block_;
   std::vector<float> samples_;
-  XmpPlayer player_;
-  ClockedPlayback timer_;
 };
 
 }  // namespace
 
-std::unique_ptr<MusicHost> MakeWebMusicHost(const Pc& clock) { return std::make_unique<WebMusicHost>(clock); }
+std::unique_ptr<MusicHost> MakeWebMusicHost(const Pc& clock) {
+  return MakeStreamMusicHost(clock, std::make_unique<WebAudioStream>());
+}
 
 }  // namespace platform::web
 
-extern "C" EMSCRIPTEN_KEEPALIVE void vex_audio_pump(void* host) {
-  static_cast<platform::web::WebMusicHost*>(host)->Pump();
+extern "C" EMSCRIPTEN_KEEPALIVE void vex_audio_pump(void* stream) {
+  static_cast<platform::web::WebAudioStream*>(stream)->Pump();
 }

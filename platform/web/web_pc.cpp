@@ -66,17 +66,11 @@ class WebPc final : public RealTimePc {
   }
 
  protected:
-  void PumpEvents(bool stop_after_key) override {
-    keys_.Pump(stop_after_key, [this](const KeyEventRecord& event) {
-      KeyEvent(event.scan_code, event.typed ? &*event.typed : nullptr);
-    });
-  }
+  // Key events arrive while the program sleeps and wait in the PC's queue.
+  void PumpEvents(bool stop_after_key) override { DeliverKeyEvents(stop_after_key); }
 
   uint64_t NowNs() const override { return PageClockNs(); }
   void SleepUntilNs(uint64_t deadline_ns) override { SleepOnPageClockUntil(deadline_ns); }
-
-  // Key events arrive while the program sleeps and wait in their own queue.
-  bool HostEventsPending() const override { return !keys_.Empty(); }
 
   void ScanOut() override {
     if (Mode() == VideoMode::Graphics) {
@@ -93,7 +87,7 @@ class WebPc final : public RealTimePc {
   static EM_BOOL OnKeyUp(int, const EmscriptenKeyboardEvent* event, void* user) {
     auto& pc = *static_cast<WebPc*>(user);
     const uint8_t scan_code = ScanCodeFromKeyCode(event->code);
-    if (scan_code != 0) pc.keys_.Push(KeyEventRecord{static_cast<uint8_t>(scan_code | scan::ReleaseBit), {}});
+    if (scan_code != 0) pc.PushKeyEvent(RawKeyEvent{static_cast<uint8_t>(scan_code | scan::ReleaseBit), {}});
     return scan_code != 0 && !BrowserKeepsKey(*event);
   }
 
@@ -104,7 +98,7 @@ class WebPc final : public RealTimePc {
     if (full_screen_key && !event.repeat) vex_toggle_full_screen();
     const uint8_t scan_code = ScanCodeFromKeyCode(event.code);
     if (scan_code == 0) return full_screen_key;
-    keys_.Push(KeyEventRecord{scan_code, TypedKeyFromKeyDown(event.code, event.key, modifiers)});
+    PushKeyEvent(RawKeyEvent{scan_code, TypedKeyFromKeyDown(event.code, event.key, modifiers)});
     // Space would scroll the page and Backspace leave it.
     return full_screen_key || !BrowserKeepsKey(event);
   }
@@ -113,7 +107,6 @@ class WebPc final : public RealTimePc {
   void ScanOutText();
   void Present(int width, int height) { vex_present(rgba_.data(), width, height); }
 
-  KeyEventQueue keys_;
   // What the page was handed last, to convert only what changed.
   bool presented_ = false;
   VideoMode presented_mode_ = VideoMode::Text;

@@ -73,8 +73,9 @@ start_program() {
   [ -n "$window" ] || { echo "FAIL: no window named vexilune"; cat "$scratch/stderr"; exit 1; }
 }
 
-# Waits for the program's end and fails unless its exit code is $1, its
-# last line on standard output is $2 and it wrote nothing on standard error.
+# Waits for the program's end and fails unless its exit code is $1 and its
+# last line on standard output is $2. Standard error must be empty, or, with
+# $3, one line matching the extended regular expression $3.
 expect_end() {
   wait_for_exit 10
   last_line=$(tail -n1 "$scratch/stdout")
@@ -84,10 +85,63 @@ expect_end() {
     exit 1
   fi
   # The terminal gets the program's own lines only, no library's messages.
-  if [ -s "$scratch/stderr" ]; then
+  if [ -n "${3:-}" ]; then
+    if [ "$(wc -l <"$scratch/stderr")" -ne 1 ] || ! grep -Eq "$3" "$scratch/stderr"; then
+      echo "FAIL: standard error is not one line matching '$3':"
+      cat "$scratch/stderr"
+      exit 1
+    fi
+    echo "standard error: $(cat "$scratch/stderr")"
+  elif [ -s "$scratch/stderr" ]; then
     echo "FAIL: lines on standard error:"
     cat "$scratch/stderr"
     exit 1
   fi
   echo "PASS: exit code $program_status, '$last_line'"
+}
+
+# A screenshot of the window in $scratch/shot.png.
+shoot() {
+  import -window "$window" "$scratch/shot.png" 2>/dev/null
+}
+
+# Polls until "$@" succeeds on a fresh screenshot, for at most $1 seconds;
+# fails naming $2 (what was awaited) when the time is up or the program ends.
+wait_for_screen() {
+  local limit=$1 what=$2
+  shift 2
+  local deadline=$((SECONDS + limit))
+  until shoot && "$@"; do
+    if ! kill -0 "$program_pid" 2>/dev/null; then
+      echo "FAIL: the program ended while waiting for $what"
+      cat "$scratch/stdout" "$scratch/stderr"
+      exit 1
+    fi
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      echo "FAIL: no $what within $limit s"
+      [ -f "$scratch/shot.png" ] && cp "$scratch/shot.png" /tmp/vexilune-live-failed.png
+      exit 1
+    fi
+    sleep 0.05
+  done
+}
+
+# The title screen is complete: its last line ("[ done. hit space ...") is
+# on text row 7 of the 960×720 window, light grey across more than a cursor.
+title_complete() {
+  local box
+  box=$(convert "$scratch/shot.png" -crop 960x22+0+176 +repage -fill black +opaque '#AAAAAA' -format '%@' info: 2>/dev/null)
+  [ "${box%%x*}" -gt 300 ] 2>/dev/null
+}
+
+# The show has started: the text screen shows at most its 16 colours, the
+# show's stars, logo and fades many more.
+show_started() {
+  [ "$(convert "$scratch/shot.png" -format '%k' info: 2>/dev/null || echo 0)" -gt 16 ]
+}
+
+# Waits for the complete title screen, then presses Space.
+press_space_at_title() {
+  wait_for_screen 20 "complete title screen" title_complete
+  xdotool mousemove --window "$window" 10 10 key space
 }

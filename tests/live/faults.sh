@@ -13,24 +13,9 @@ make_scratch
 start_x_server
 start_program
 
-# The text screen shows at most its 16 colours; the show's stars, logo and
-# fades show many more. Space is pressed once the title screen is complete.
-colours() {
-  import -window "$window" "$scratch/shot.png" 2>/dev/null || { echo 0; return; }
-  convert "$scratch/shot.png" -format '%k' info: 2>/dev/null || echo 0
-}
-sleep 1
-xdotool mousemove --window "$window" 10 10 key space
-show_colours=0
-for _ in $(seq 40); do
-  show_colours=$(colours)
-  [ "$show_colours" -gt 16 ] && break
-  sleep 0.1
-done
-[ "$show_colours" -gt 16 ] || { echo "FAIL: the show did not start ($show_colours colours in the window)"; exit 1; }
-sleep 2
-kill -0 "$program_pid" 2>/dev/null || { echo "FAIL: the program ended before the fault"; cat "$scratch/stderr"; exit 1; }
-echo "show running: $(colours) colours in the window"
+press_space_at_title
+wait_for_screen 20 "show on the screen" show_started
+echo "show running: $(convert "$scratch/shot.png" -format '%k' info:) colours in the window"
 
 case "$ending" in
   close) "$close_window" "$window" || { echo "FAIL: could not send the close request"; exit 1; } ;;

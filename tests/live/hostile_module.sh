@@ -23,13 +23,12 @@ run_measured() {
   printf '#!/bin/sh\nexec /usr/bin/time -v -o "%s" "%s"\n' "$report" "$real_exe" >"$exe"
   chmod +x "$exe"
   start_program
-  sleep 1
-  xdotool mousemove --window "$window" 10 10 key space
-  sleep 3
+  press_space_at_title
+  # The module is read before the show's first picture.
+  wait_for_screen 20 "show on the screen" show_started
   xdotool keydown Escape
-  sleep 0.1
-  xdotool keyup Escape
   expect_end 0 "brak rules."
+  xdotool keyup Escape
   peak_kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$report")
 }
 
@@ -40,8 +39,7 @@ case "$mode" in
     if [ "$mode" = dev-zero ]; then ln -s /dev/zero "$module"; else mkfifo "$module"; fi
     exe=$real_exe
     start_program
-    sleep 1
-    xdotool mousemove --window "$window" 10 10 key space
+    press_space_at_title
     expect_end 1 "Sound Error: File does not exist"
     ;;
   huge)

@@ -17,13 +17,17 @@ start_x_server
 [ "$phase" = setup ] && rm -f "$scratch/show/SOUND.CFG"
 start_program
 
+# Anything on the text screen: the setup's menu is drawn.
+screen_drawn() {
+  [ "$(convert "$scratch/shot.png" -colorspace gray -threshold 30% -format '%[fx:mean>0.001]' info:)" = 1 ]
+}
 case "$phase" in
-  setup | keywait) sleep 1.5 ;;
+  setup) wait_for_screen 20 "sound setup on the screen" screen_drawn ;;
   title) ;;
+  keywait) wait_for_screen 20 "complete title screen" title_complete ;;
   show)
-    sleep 1
-    xdotool mousemove --window "$window" 10 10 key space
-    sleep 2
+    press_space_at_title
+    wait_for_screen 20 "show on the screen" show_started
     ;;
   *) echo "FAIL: unknown phase $phase"; exit 1 ;;
 esac

@@ -3,6 +3,7 @@
 # per-frame log and the WAV of the whole show must be byte-identical.
 #   capture_matches.sh NATIVE_CAPTURE NODE_CAPTURE_JS ASSETS_DIR
 set -euo pipefail
+[ -f "$2" ] || { echo "no node capture at $2: build it with ./web.sh --build (./test.sh does)"; exit 1; }
 native="$(realpath "$1")"
 web="$(realpath "$2")"
 assets="$(realpath "$3")"
