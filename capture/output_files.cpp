@@ -1,7 +1,6 @@
 // Checks and clean-up of the capture's outputs.
 #include "capture/output_files.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,22 +25,11 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
          });
 }
 
-struct FileId {
-  dev_t device;
-  ino_t inode;
-  bool operator==(const FileId&) const = default;
-};
-
-// Windows' C library gives no inode numbers: there only paths are compared.
-std::optional<FileId> IdOf(const fs::path& path) {
-#ifdef _WIN32
-  (void)path;
-  return std::nullopt;
-#else
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return std::nullopt;
-  return FileId{info.st_dev, info.st_ino};
-#endif
+// The same file, through whatever names and links (device and inode, or
+// Windows' file index); false when either is missing.
+bool SameExistingFile(const fs::path& a, const fs::path& b) {
+  std::error_code error;
+  return fs::equivalent(a, b, error) && !error;
 }
 
 fs::path DirectoryOf(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
@@ -55,16 +43,14 @@ fs::path Resolved(const fs::path& path) {
 // The input `output` would be, if any: the same name in the show's
 // directory, or the same file under another name.
 std::optional<std::string> InputItWouldBe(const fs::path& output) {
-  const std::optional<FileId> here = IdOf(".");
-  const bool in_show_directory = here && IdOf(DirectoryOf(output)) == here;
-  const std::optional<FileId> output_id = IdOf(output);
+  const bool in_show_directory = SameExistingFile(DirectoryOf(output), ".");
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(".", error)) {
     const std::string name = entry.path().filename().string();
     for (const std::string_view input : kShowInputs) {
       if (!SameIgnoringCase(name, input)) continue;
       if (in_show_directory && SameIgnoringCase(output.filename().string(), input)) return name;
-      if (output_id && IdOf(entry.path()) == output_id) return name;
+      if (SameExistingFile(entry.path(), output)) return name;
     }
   }
   if (in_show_directory) {
@@ -76,9 +62,7 @@ std::optional<std::string> InputItWouldBe(const fs::path& output) {
 }
 
 bool SameFile(const fs::path& a, const fs::path& b) {
-  if (Resolved(a) == Resolved(b)) return true;
-  const std::optional<FileId> a_id = IdOf(a);
-  return a_id && IdOf(b) == a_id;
+  return Resolved(a) == Resolved(b) || SameExistingFile(a, b);
 }
 
 }  // namespace
