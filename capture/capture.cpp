@@ -19,8 +19,8 @@
 #include "music/devices.h"
 #include "music/sound_config.h"
 #include "platform/core/replace_file.h"
-#include "platform/core/runtime.h"
 #include "platform/core/retrace.h"
+#include "platform/core/runtime.h"
 #include "platform/core/text_raster.h"
 
 namespace capture {
@@ -86,8 +86,9 @@ bool CheckOutputs(const Options& options) {
                 "device (the capture cannot answer the first-run setup)");
   }
   if (options.video && !kVideoBuilt) {
-    return Fail("this build of the capture cannot start ffmpeg, so it makes no video: add --no-video, or use the "
-                "native vexilune-capture");
+    return Fail(
+        "this build of the capture cannot start ffmpeg, so it makes no video: add --no-video, or use the "
+        "native vexilune-capture");
   }
   if (options.video && FindOnPath("ffmpeg").empty()) {
     return Fail("ffmpeg not found on PATH (install the Debian package ffmpeg, or use --no-video)");
@@ -188,7 +189,8 @@ bool VideoPass(const Options& options, const ShowRun& first, const std::string& 
       [&](const platform::HeadlessPc& pc, const FrameRecord& record) {
         ThrowIfStopped();
         progress.Show(record.frame / total);
-        if (frames_ok) frames_ok = encoder.WriteFrame(platform::FrameImage(pc, platform::CursorBlinkOn(record.frame)), error);
+        if (frames_ok)
+          frames_ok = encoder.WriteFrame(platform::FrameImage(pc, platform::CursorBlinkOn(record.frame)), error);
       },
       [](std::span<const uint8_t>, const AudioTrack&) {});
   progress.Done();
@@ -218,7 +220,8 @@ void SayWhatIsHeard(const ShowRun& run) {
     return;
   }
   std::fprintf(stderr, "vexilune-capture: SOUND.CFG selects %s; the audio is %u Hz, %u-bit %s\n",
-               run.sound_device.c_str(), run.audio.rate_hz, run.audio.bits, run.audio.channels == 2 ? "stereo" : "mono");
+               run.sound_device.c_str(), run.audio.rate_hz, run.audio.bits,
+               run.audio.channels == 2 ? "stereo" : "mono");
 }
 
 // Both passes; the status to exit with. Whatever it wrote is in `written`.

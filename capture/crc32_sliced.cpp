@@ -50,8 +50,8 @@ uint32_t Crc32(uint32_t crc, std::span<const uint8_t> bytes) {
   const uint8_t* p = bytes.data();
   std::size_t left = bytes.size();
   for (; left >= 16; p += 16, left -= 16) {
-    crc = Spread(Load32(p) ^ crc, 15) ^ Spread(Load32(p + 4), 11) ^ Spread(Load32(p + 8), 7) ^
-          Spread(Load32(p + 12), 3);
+    crc =
+        Spread(Load32(p) ^ crc, 15) ^ Spread(Load32(p + 4), 11) ^ Spread(Load32(p + 8), 7) ^ Spread(Load32(p + 12), 3);
   }
   for (; left > 0; ++p, --left) crc = (crc >> 8) ^ kTables[0][(crc ^ *p) & 0xFF];
   return ~crc;

@@ -61,9 +61,7 @@ std::optional<std::string> InputItWouldBe(const fs::path& output) {
   return std::nullopt;
 }
 
-bool SameFile(const fs::path& a, const fs::path& b) {
-  return Resolved(a) == Resolved(b) || SameExistingFile(a, b);
-}
+bool SameFile(const fs::path& a, const fs::path& b) { return Resolved(a) == Resolved(b) || SameExistingFile(a, b); }
 
 }  // namespace
 

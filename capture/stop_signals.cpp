@@ -31,12 +31,16 @@ void NoteSignal(int signal_number) {
 
 std::string SignalName(int signal_number) {
   switch (signal_number) {
-    case SIGINT: return "SIGINT";
-    case SIGTERM: return "SIGTERM";
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
 #ifdef SIGHUP
-    case SIGHUP: return "SIGHUP";
+    case SIGHUP:
+      return "SIGHUP";
 #endif
-    default: return "signal " + std::to_string(signal_number);
+    default:
+      return "signal " + std::to_string(signal_number);
   }
 }
 
