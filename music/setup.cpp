@@ -63,16 +63,20 @@ int CardEntryIndex(int device, int card_type) {
 
 // Asks until the box is left with Esc (false) or holds a valid entry.
 template <typename Valid>
-bool AskUntilValid(platform::Pc& pc, std::string_view prompt, int max_length, std::string& text, Valid valid) {
+bool AskUntilValid(platform::Pc& pc, std::string_view prompt, int max_length, std::string& text,
+                   bool (*accepts)(uint8_t character), Valid valid) {
   while (true) {
-    if (InputBox(pc, prompt, max_length, text) == 0) return false;
+    if (InputBox(pc, prompt, max_length, text, accepts) == 0) return false;
     if (valid(text)) return true;
   }
 }
 
+bool HexDigit(uint8_t character) { return std::isxdigit(character) != 0; }
+bool DecimalDigit(uint8_t character) { return character >= '0' && character <= '9'; }
+
 bool AllHex(const std::string& text) {
   for (char c : text) {
-    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    if (!HexDigit(static_cast<uint8_t>(c))) return false;
   }
   return true;
 }
@@ -104,7 +108,7 @@ bool AskPort(SoundKitState& state, int device) {
     return true;
   }
   std::string text;
-  if (AskUntilValid(*state.pc, kPortPrompt, 3, text, AllHex)) {
+  if (AskUntilValid(*state.pc, kPortPrompt, 3, text, HexDigit, AllHex)) {
     state.config.io_port = text.empty() ? int16_t{0} : static_cast<int16_t>(std::stoi(text, nullptr, 16));
   }
   return true;
@@ -132,7 +136,7 @@ bool AskMixingRate(SoundKitState& state) {
     return true;
   }
   std::string text;
-  if (AskUntilValid(*state.pc, kRatePrompt, 5, text, DecimalRate)) {
+  if (AskUntilValid(*state.pc, kRatePrompt, 5, text, DecimalDigit, DecimalRate)) {
     state.config.mixing_rate = text.empty() ? uint16_t{0} : static_cast<uint16_t>(std::stoul(text));
   }
   return true;

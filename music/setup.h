@@ -20,8 +20,10 @@ void DrawSetupScreen(platform::Pc& pc);
 int ListMenu(platform::Pc& pc, std::string_view title, std::span<const std::string> entries, int highlighted);
 
 // A cyan box asking for up to `max_length` characters into `text` (which
-// starts empty). Yields 1 for Enter, 0 for Esc.
-uint16_t InputBox(platform::Pc& pc, std::string_view prompt, int max_length, std::string& text);
+// starts empty); with `accepts`, other characters type nothing. Yields 1 for
+// Enter, 0 for Esc.
+uint16_t InputBox(platform::Pc& pc, std::string_view prompt, int max_length, std::string& text,
+                  bool (*accepts)(uint8_t character) = nullptr);
 
 // The card question's entries: every card model of every device, in table order.
 std::vector<std::string> CardEntries();

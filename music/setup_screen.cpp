@@ -136,7 +136,8 @@ int ListMenu(platform::Pc& pc, std::string_view title, std::span<const std::stri
   }
 }
 
-uint16_t InputBox(platform::Pc& pc, std::string_view prompt, int max_length, std::string& text) {
+uint16_t InputBox(platform::Pc& pc, std::string_view prompt, int max_length, std::string& text,
+                  bool (*accepts)(uint8_t character)) {
   const int width = static_cast<int>(prompt.size()) + 2;
   const int x = 40 - (width + 1) / 2;
   DrawRaisedBox(pc, x, 10, x + width + 1, 15, kBoxAttr, kBoxLight, kBoxDark);
@@ -156,7 +157,8 @@ uint16_t InputBox(platform::Pc& pc, std::string_view prompt, int max_length, std
     }
     if (key.character == kBackspace) {
       if (!text.empty()) text.pop_back();
-    } else if (key.character >= 32 && static_cast<int>(text.size()) < max_length) {
+    } else if (key.character >= 32 && static_cast<int>(text.size()) < max_length &&
+               (accepts == nullptr || accepts(key.character))) {
       text.push_back(static_cast<char>(key.character));
     }
   }

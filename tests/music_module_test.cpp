@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/player/xmp_player.h"
+#include "spectrum.h"
 
 namespace {
 
@@ -120,6 +121,32 @@ TEST(MusicModule, SamplesAreCleanAndFullScale) {
       EXPECT_LE(std::abs(x.back()), 2) << "slot " << slot + 1;
     }
   }
+}
+
+// The module is what the page downloads most of: it stays within 400,000 bytes.
+TEST(MusicModule, FitsInItsBudget) { EXPECT_LE(ModuleBytes().size(), 400000u); }
+
+// Every filter step of the 303 screams: over a note's first 40 ms some
+// harmonic stands at least 8 dB further above the fundamental than in a plain
+// saw. The acid samples sound A (110 Hz) on A-2, period 254.
+TEST(MusicModule, EveryFilterStepOfThe303Resonates) {
+  const auto& b = ModuleBytes();
+  constexpr double kRate_hz = 7093789.2 / (2.0 * 254);
+  const auto span = static_cast<std::size_t>(0.040 * kRate_hz);
+  std::size_t at = kPatternStart + kPositions * kPatternBytes;
+  int steps = 0;
+  for (int slot = 0; slot < 31; ++slot) {
+    const SampleHeader s = Sample(b, slot);
+    const std::string name(reinterpret_cast<const char*>(b.data() + 20 + slot * 30), 4);
+    if (name == "acid" && s.length >= span) {
+      std::vector<double> x(span);
+      for (std::size_t i = 0; i < span; ++i) x[i] = static_cast<int8_t>(b[at + i]) / 128.0;
+      EXPECT_GE(music_spectrum::ResonantPeak(x, kRate_hz, 110.0).excess_db, 8.0) << "slot " << slot + 1;
+      ++steps;
+    }
+    at += s.length;
+  }
+  EXPECT_EQ(steps, 12);
 }
 
 // Speed and tempo start at 6/125, no row is shorter than four 70 Hz frames,
@@ -285,6 +312,7 @@ struct Side {
 
 struct ShowPosition {
   std::array<Side, 2> sides;
+  std::vector<float> left, right, mono;  // full scale 1
   double difference_square_sum = 0;  // of the mono mix's first differences
   std::size_t frames = 0, windows = 0;
 };
@@ -318,6 +346,9 @@ const ShowMix& PlayAsTheShow() {
         sums[0] += static_cast<double>(left) * left;
         sums[1] += static_cast<double>(right) * right;
         const double mono = (left + right) / 2.0;
+        p.left.push_back(static_cast<float>(left / 32768.0));
+        p.right.push_back(static_cast<float>(right / 32768.0));
+        p.mono.push_back(static_cast<float>(mono / 32768.0));
         p.difference_square_sum += (mono - previous) * (mono - previous);
         previous = mono;
         m.peak = std::max({m.peak, std::abs(left), std::abs(right)});
@@ -395,6 +426,54 @@ TEST(MusicModule, BreaksFallBackAndThePeakStandsOut) {
       EXPECT_GT(BrightnessDb(at(peak)), BrightnessDb(at(other))) << "peak " << peak << " against " << other;
     }
   }
+}
+
+double LowPowerDb(const std::vector<float>& side) {
+  return 10.0 * std::log10(std::max(
+                    music_spectrum::BandPower(music_spectrum::PowerSpectrum(side), 44100, 0, 120), 1e-30));
+}
+
+double ShareAbove2kHz(const ShowPosition& p) {
+  const std::vector<double> power = music_spectrum::PowerSpectrum(p.mono);
+  return music_spectrum::BandPower(power, 44100, 2000, 1e9) / music_spectrum::BandPower(power, 44100, 0, 1e9);
+}
+
+// The kick and the bass sit in the middle: below 120 Hz the two sides are
+// within 3 dB of each other in every position.
+TEST(MusicModule, TheLowEndSitsInTheMiddle) {
+  const ShowMix& mix = PlayAsTheShow();
+  for (int position = 0; position < kPositions; ++position) {
+    const ShowPosition& p = mix.positions[static_cast<std::size_t>(position)];
+    EXPECT_LE(std::abs(LowPowerDb(p.left) - LowPowerDb(p.right)), 3.0) << "position " << position;
+  }
+}
+
+// The grooves have air (at least 6 % of the power above 2 kHz), and the peak
+// has the most.
+TEST(MusicModule, TheGroovesHaveAirAndThePeakTheMost) {
+  const ShowMix& mix = PlayAsTheShow();
+  auto share = [&](int position) { return ShareAbove2kHz(mix.positions[static_cast<std::size_t>(position)]); };
+  for (int groove : {8, 9, 12, 13, 16, 17, 20, 21, 22, 23}) EXPECT_GE(share(groove), 0.06) << "position " << groove;
+  for (int other = 0; other < kPositions; ++other) {
+    if (other == 20 || other == 21) continue;
+    EXPECT_GT(std::min(share(20), share(21)), share(other)) << "position " << other;
+  }
+}
+
+// The second break is not the first again: level-matched, their long-term
+// spectra differ by at least 2 dB in some third-octave band, 50 Hz to 10 kHz.
+TEST(MusicModule, TheSecondBreakIsItsOwn) {
+  const ShowMix& mix = PlayAsTheShow();
+  auto both = [&](int first) {
+    std::vector<float> mono = mix.positions[static_cast<std::size_t>(first)].mono;
+    const std::vector<float>& next = mix.positions[static_cast<std::size_t>(first + 1)].mono;
+    mono.insert(mono.end(), next.begin(), next.end());
+    return music_spectrum::ThirdOctaves(mono, 44100);
+  };
+  const music_spectrum::Bands a = both(10), b = both(14);
+  double widest = 0;
+  for (std::size_t i = 0; i < a.level_db.size(); ++i) widest = std::max(widest, std::abs(a.level_db[i] - b.level_db[i]));
+  EXPECT_GE(widest, 2.0);
 }
 
 TEST(MusicModule, ComposerReproducesTheCommittedFile) {

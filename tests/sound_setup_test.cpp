@@ -291,7 +291,7 @@ TEST_F(SetupFixture, EscInAListCancelsTheRest) {
   }
 }
 
-TEST_F(SetupFixture, OtherPortTakesHexAndAsksAgainOnAnythingElse) {
+TEST_F(SetupFixture, OtherPortTakesOnlyHex) {
   struct Case {
     const char* name;
     const char* box_keys;
@@ -301,9 +301,9 @@ TEST_F(SetupFixture, OtherPortTakesHexAndAsksAgainOnAnythingElse) {
   const Case cases[] = {
       {"upper case", "2A0 enter", 0x2A0},
       {"lower case", "2a0 enter", 0x2A0},
-      {"not hex, again", "2G enter 2A0 enter", 0x2A0},
+      {"other characters type nothing", "2G xA.0 enter", 0x2A0},
       {"empty is zero", "enter", 0},
-      {"backspace and length", "2AX bs 05 enter", 0x2A0},
+      {"backspace and length", "2AX bs A05 enter", 0x2A0},
       {"esc keeps the field", "2A esc", -1},
   };
   for (const Case& c : cases) {
@@ -321,9 +321,9 @@ TEST_F(SetupFixture, OtherPortTakesHexAndAsksAgainOnAnythingElse) {
   }
 }
 
-TEST_F(SetupFixture, RejectedPortEntryReopensTheBoxEmpty) {
-  EXPECT_EQ(Run("card:9 down down down down down down down enter 2G enter 2A0 enter esc"), 0);
-  EXPECT_EQ(recorder.BoxFields(), Strings({"", "2", "2G", "", "2", "2A", "2A0"}));
+TEST_F(SetupFixture, RejectedEntryReopensTheBoxEmpty) {
+  EXPECT_EQ(Run("card:9 enter enter enter down enter 70000 enter 8 enter esc"), 0);
+  EXPECT_EQ(recorder.BoxFields(), Strings({"", "7", "70", "700", "7000", "70000", "", "8"}));
 }
 
 TEST_F(SetupFixture, OtherRateTakesDecimalUpTo65535) {
@@ -335,7 +335,7 @@ TEST_F(SetupFixture, OtherRateTakesDecimalUpTo65535) {
   const Case cases[] = {
       {"too high, again, then empty", "70000 enter enter", 0},
       {"the highest", "65535 enter", 65535},
-      {"not a digit, again", "22k enter 22050 enter", 22050},
+      {"other characters type nothing", "22k050 enter", 22050},
       {"esc keeps the field", "9 esc", 44100},
   };
   for (const Case& c : cases) {

@@ -2,7 +2,8 @@
 // native run (show_bench, built both ways: same machine, same run, turn
 // about), the same for the capture, the gzip size of what the page
 // downloads, and the page's CPU share in headless Chromium while the show
-// plays.
+// plays (against a bare page that puts frames, in the same run), while it
+// is hidden, and the time to its first title picture.
 //   node web_bench.js NATIVE_SHOW_BENCH NODE_SHOW_BENCH_JS NATIVE_CAPTURE NODE_CAPTURE_JS SITE_DIR ASSETS_DIR PUPPETEER_DIR
 'use strict';
 const { spawnSync } = require('child_process');
@@ -17,6 +18,8 @@ const puppeteer = require(path.join(puppeteerDir, 'node_modules', 'puppeteer-cor
 const kRuns = 5;
 const kBenchPairs = 7;
 const kCpuWindowS = 10;
+const kPageRounds = Number(process.env.VEXILUNE_BENCH_ROUNDS || 3);
+const pageOnly = process.env.VEXILUNE_BENCH_PAGE_ONLY === '1';
 // The audio output device at 44100 Hz, stereo, 16 bits.
 const kSoundConfig = Buffer.from('0300ffffffffffffffff44ac0a00', 'hex');
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -127,45 +130,101 @@ function processTree(rootPid) {
   return tree;
 }
 
-async function cpuShare() {
+// CPU of each of the browser's process types over `seconds`, as % of one core.
+async function cpuWindow(browser, seconds) {
+  const pid = browser.process().pid;
+  const before = processTree(pid);
+  const start = process.hrtime.bigint();
+  await sleep(seconds * 1000);
+  const wall = Number(process.hrtime.bigint() - start) / 1e9;
+  const after = processTree(pid);
+  const byType = new Map();
+  for (const [p, now] of after) {
+    const then = before.get(p);
+    byType.set(now.type, (byType.get(now.type) || 0) + now.cpu - (then ? then.cpu : 0));
+  }
+  const share = (type) => (100 * (byType.get(type) || 0)) / wall;
+  return { renderer: share('renderer'), gpu: share('gpu-process'), all: (100 * [...byType.values()].reduce((a, b) => a + b, 0)) / wall };
+}
+
+async function showPlaying(browser, url) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 800 });
+  await page.evaluateOnNewDocument((hex) => localStorage.setItem('vexilune/SOUND.CFG', hex), kSoundConfig.toString('hex'));
+  await page.goto(url);
+  await page.waitForFunction(() => window.vexilune && window.vexilune.screenText().includes('hit space'), { timeout: 20000 });
+  await page.keyboard.press('Space', { delay: 30 });
+  await page.waitForFunction(() => window.vexilune.framesPlayed() > 44100, { timeout: 20000 });
+  return page;
+}
+
+const figure = (m) => `renderer ${m.renderer.toFixed(1)} % + GPU ${m.gpu.toFixed(1)} % = ${(m.renderer + m.gpu).toFixed(1)} % (all processes ${m.all.toFixed(1)} %)`;
+
+// The show's page against a bare page that puts one 320×200 frame at 70 Hz
+// with CSS scaling, in turn in the same browser; then the show's page while
+// hidden behind another tab; then navigation to the first title picture.
+async function pageCosts() {
   const server = await serve(siteDir);
+  const bare = await serve(path.join(__dirname, 'bare'));
   const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
   const browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
   try {
-    const page = await browser.newPage();
-    await page.setViewport({ width: 1000, height: 800 });
-    await page.evaluateOnNewDocument((hex) => localStorage.setItem('vexilune/SOUND.CFG', hex), kSoundConfig.toString('hex'));
-    await page.goto(server.url);
-    await page.waitForFunction(() => window.vexilune && window.vexilune.screenText().includes('hit space'), { timeout: 20000 });
-    await page.keyboard.press('Space', { delay: 30 });
-    await sleep(3000);
-    const pid = browser.process().pid;
-    const before = processTree(pid);
-    const playedBefore = await page.evaluate(() => window.vexilune.framesPlayed());
-    const start = process.hrtime.bigint();
-    await sleep(kCpuWindowS * 1000);
-    const wall = Number(process.hrtime.bigint() - start) / 1e9;
-    const after = processTree(pid);
-    const played = (await page.evaluate(() => window.vexilune.framesPlayed())) - playedBefore;
-    const byType = new Map();
-    for (const [p, now] of after) {
-      const then = before.get(p);
-      const used = now.cpu - (then ? then.cpu : 0);
-      byType.set(now.type, (byType.get(now.type) || 0) + used);
+    const ratios = [];
+    for (let round = 0; round < kPageRounds; ++round) {
+      const barePage = await browser.newPage();
+      await barePage.setViewport({ width: 1280, height: 800 });
+      await barePage.goto(bare.url);
+      await sleep(2000);
+      const bareCost = await cpuWindow(browser, kCpuWindowS);
+      await barePage.close();
+      const page = await showPlaying(browser, server.url);
+      const showCost = await cpuWindow(browser, kCpuWindowS);
+      await page.close();
+      ratios.push((showCost.renderer + showCost.gpu) / (bareCost.renderer + bareCost.gpu));
+      console.log(`  round ${round + 1}: bare put page ${figure(bareCost)}`);
+      console.log(`           the show     ${figure(showCost)}`);
     }
-    let total = 0;
-    for (const [type, used] of [...byType].sort()) {
-      total += used;
-      console.log(`  ${type.padEnd(28)} ${((100 * used) / wall).toFixed(1)} % of one core`);
+    if (ratios.length > 0) console.log(`the show's page / the bare put page, renderer + GPU, round by round: median ${median(ratios).toFixed(2)}, spread ${spread(ratios)} (target ≤ 1.2)`);
+
+    const page = await showPlaying(browser, server.url);
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await page.waitForFunction(() => document.hidden);
+    await sleep(2000);
+    const played = await page.evaluate(() => window.vexilune.framesPlayed());
+    const hiddenCost = await cpuWindow(browser, kCpuWindowS);
+    const playedHidden = (await page.evaluate(() => window.vexilune.framesPlayed())) - played;
+    console.log(`the show's page hidden behind another tab, music playing (${playedHidden} frames in ${kCpuWindowS} s): ${figure(hiddenCost)}`);
+    await other.close();
+    await page.close();
+
+    const times = [];
+    for (let i = 0; i < kRuns; ++i) {
+      const context = await browser.createBrowserContext();
+      const fresh = await context.newPage();
+      await fresh.setViewport({ width: 1280, height: 800 });
+      await fresh.evaluateOnNewDocument((hex) => localStorage.setItem('vexilune/SOUND.CFG', hex), kSoundConfig.toString('hex'));
+      await fresh.goto(server.url);
+      await fresh.waitForFunction(() => window.vexilune && window.vexilune.firstTitleMs() !== null, { timeout: 20000 });
+      times.push(await fresh.evaluate(() => [window.vexilune.firstPictureMs(), window.vexilune.firstTitleMs()]));
+      await context.close();
     }
-    console.log(`Chromium while the show plays (${wall.toFixed(1)} s, ${played} audio frames played): ${((100 * total) / wall).toFixed(1)} % of one core in all`);
+    const first = times.map((t) => Math.round(t[0]));
+    const title = times.map((t) => Math.round(t[1]));
+    console.log(`navigation to the first picture painted (a new profile each, served from 127.0.0.1): median ${median(first)} ms, spread ${spread(first)} ms`);
+    console.log(`navigation to the title screen ("hit space", after the program's own start-up lines): median ${median(title)} ms, spread ${spread(title)} ms`);
   } finally {
     await browser.close();
     server.close();
+    bare.close();
   }
 }
 
 async function main() {
+  if (pageOnly) {
+    await pageCosts();
+    return;
+  }
   console.log(`== machine: ${os.cpus().length} CPUs, ${os.cpus()[0].model}, load ${os.loadavg()[0].toFixed(1)}`);
   console.log('== the whole show headless');
   wholeShowTimes();
@@ -174,7 +233,7 @@ async function main() {
   console.log('== what the page downloads');
   sizes();
   console.log('== the page in headless Chromium, CPU by process type');
-  await cpuShare();
+  await pageCosts();
 }
 
 main().catch((error) => {

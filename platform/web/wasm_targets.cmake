@@ -41,7 +41,7 @@ set_target_properties(vexilune-web PROPERTIES RULE_LAUNCH_LINK "${web_dir}/link_
 target_link_options(vexilune-web PRIVATE -sASYNCIFY=1 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
   -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency
   --js-library "${web_dir}/web_library.js")
-set(page_files index.html page.js)
+set(page_files index.html page.js page.css noscript.css audio_output.js icon-32.png icon-180.png preview.png)
 set(data_files vexilune.mod vexilune.fnt)
 set(site_copies "")
 foreach(file IN LISTS page_files)

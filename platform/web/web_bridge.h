@@ -8,8 +8,11 @@ extern "C" {
 // The picture of the most recent scan-out, RGBA; the page paints it at its
 // next display refresh.
 void vex_present(const uint8_t* rgba, int width, int height);
-// The text screen's lines (UTF-8, one per line) whenever they change.
-void vex_text_lines(const char* utf8);
+// The text screen's lines (UTF-8, one per line) and its cells' attributes
+// (80×25, row by row) whenever they change.
+void vex_text_lines(const char* utf8, const uint8_t* attributes);
+// Whether the page is hidden (another tab, a minimised window).
+int vex_page_hidden();
 void vex_toggle_full_screen();
 // A key press: the user gesture a browser needs before it plays audio.
 void vex_user_gesture();

@@ -4,8 +4,11 @@ mergeInto(LibraryManager.library, {
   vex_present: function (rgba, width, height) {
     Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
   },
-  vex_text_lines: function (utf8) {
-    Module.page.textLines(UTF8ToString(utf8));
+  vex_text_lines: function (utf8, attributes) {
+    Module.page.textLines(UTF8ToString(utf8), HEAPU8.slice(attributes, attributes + 80 * 25));
+  },
+  vex_page_hidden: function () {
+    return document.hidden ? 1 : 0;
   },
   vex_toggle_full_screen: function () {
     Module.page.toggleFullScreen();

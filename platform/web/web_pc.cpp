@@ -25,9 +25,18 @@ namespace {
 
 uint64_t PageClockNs() { return static_cast<uint64_t>(emscripten_get_now() * 1e6); }
 
+// While the page is hidden nobody sees a frame: the program wakes a few
+// times a second, enough to follow the music (which the audio output keeps
+// fed itself) and to find its scenes where the music is on return.
+constexpr unsigned kHiddenWakeMs = 250;
+
 // Sleeping hands the page back to the browser until the deadline; timers
 // fire a little early or late, so the clock decides when it has passed.
 void SleepOnPageClockUntil(uint64_t deadline_ns) {
+  if (vex_page_hidden() != 0) {
+    emscripten_sleep(kHiddenWakeMs);
+    return;
+  }
   while (true) {
     const uint64_t now_ns = PageClockNs();
     if (now_ns >= deadline_ns) return;
@@ -166,7 +175,10 @@ void WebPc::ScanOutText() {
   if (cells_changed) {
     std::string lines;
     for (const std::string& line : TextLinesUtf8()) lines += line + '\n';
-    vex_text_lines(lines.c_str());
+    std::array<uint8_t, kTextColumns * kTextRows> attributes{};
+    std::transform(presented_cells_.begin(), presented_cells_.end(), attributes.begin(),
+                   [](const TextCell& cell) { return cell.attribute; });
+    vex_text_lines(lines.c_str(), attributes.data());
   }
 }
 

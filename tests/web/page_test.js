@@ -1,13 +1,47 @@
 // The page in headless Chromium, served from 127.0.0.1 as any static host
 // would: the setup on a fresh profile, the title screen, the show with its
-// music after Space, the goodbye after Esc, and no setup after a reload.
-//   node page_test.js SITE_DIR PUPPETEER_DIR
+// music after Space, the goodbye after Esc, and no setup after a reload; a
+// phone's touch screen, the loading bar, the keyboard and the live region,
+// the layout at every size, the card for links.
+//   node page_test.js SITE_DIR PUPPETEER_DIR [SCREENSHOT_DIR]
 'use strict';
+const fs = require('fs');
+const http = require('http');
 const path = require('path');
 const { serve } = require('./static_server.js');
 
-const [siteDir, puppeteerDir] = process.argv.slice(2);
+const [siteDir, puppeteerDir, shotDir] = process.argv.slice(2);
 const puppeteer = require(path.join(path.resolve(puppeteerDir), 'node_modules', 'puppeteer-core'));
+const kStoredSetup = '0300ffffffffffffffff44ac0a00';
+
+// With a screenshot folder given, the pictures for the documentation.
+async function screenshot(page, name) {
+  if (shotDir) await page.screenshot({ path: path.join(shotDir, name + '.png') });
+}
+
+function get(url) {
+  return new Promise((resolve, reject) => {
+    http.get(url, (response) => {
+      const chunks = [];
+      response.on('data', (chunk) => chunks.push(chunk));
+      response.on('end', () => resolve({ status: response.statusCode, body: Buffer.concat(chunks) }));
+    }).on('error', reject);
+  });
+}
+
+// A page whose storage holds `stored` (or nothing) before it loads.
+async function freshPage(browser, stored) {
+  const page = await (await browser.createBrowserContext()).newPage();
+  // Once: a new start after the page forgot it finds it gone.
+  if (stored !== undefined) {
+    await page.evaluateOnNewDocument((hex) => {
+      if (sessionStorage.getItem('seeded') !== null) return;
+      sessionStorage.setItem('seeded', '1');
+      localStorage.setItem('vexilune/SOUND.CFG', hex);
+    }, stored);
+  }
+  return page;
+}
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 let failures = 0;
@@ -40,10 +74,11 @@ async function press(page, keys) {
   }
 }
 
-// The canvas's picture: its size, a pixel's colour, and for the 320×200
-// mode the bright pixels inside and outside the logo's band.
+// The program's picture as the page last painted it: its size, a pixel's
+// colour, and for the 320×200 mode the bright pixels inside and outside the
+// logo's band.
 function canvasPicture() {
-  const canvas = document.getElementById('screen');
+  const canvas = window.vexilune.frame();
   const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
   const at = (x, y) => Array.from(pixels.slice((y * canvas.width + x) * 4, (y * canvas.width + x) * 4 + 3));
   let band = 0;
@@ -86,22 +121,34 @@ async function noSoundLeavesTheAudioAtRest(browser, server) {
   await page.goto(server.url);
   await waitFor(page, screenHas, 'hit space to continue');
   await press(page, ['Space']);
-  const show = await waitFor(page, () => document.getElementById('screen').width === 320, null, 3000);
+  const show = await waitFor(page, () => window.vexilune.frame().width === 320, null, 3000);
   await sleep(500);
   const state = await page.evaluate(() => window.vexilune.audioState());
   check(show && state !== 'running', 'with No Sound the show plays and the audio context rests: ' + state);
 }
 
-// A SOUND.CFG cut short in the browser's storage: the sound kit's error line.
-async function soundErrorOnTheTextScreen(browser, server) {
-  const page = await (await browser.createBrowserContext()).newPage();
-  await page.evaluateOnNewDocument(() => localStorage.setItem('vexilune/SOUND.CFG', '0300'));
+// A SOUND.CFG in the browser's storage that the sound kit rejects (cut
+// short, or far too long): its error line, then the page's offer to forget
+// it, which brings the setup back.
+async function rejectedStoredSetup(browser, server) {
+  for (const [name, stored] of [['cut short', '0300'], ['2 MB long', '03'.repeat(1 << 20)]]) {
+    const page = await freshPage(browser, stored);
+    await page.goto(server.url);
+    check(await waitFor(page, screenHas, 'hit space to continue'), `a stored SOUND.CFG ${name} skips the setup`);
+    await press(page, ['Space']);
+    check(await waitFor(page, () => window.vexilune.ended() !== null), `a SOUND.CFG ${name} ends the program`);
+    const [text, status, offer] = await page.evaluate(() => [window.vexilune.screenText().trim(), window.vexilune.ended().status,
+      !document.getElementById('forget-again').hidden && document.getElementById('help').dataset.text]);
+    check(/^Sound Error: [^\n]+$/.test(text) && status === 1, 'its one Sound Error line is on the text screen: ' + JSON.stringify(text));
+    check(offer && offer.includes('did not work'), 'the page offers to forget the setup and start again: ' + JSON.stringify(offer));
+    await Promise.all([page.waitForNavigation(), page.click('#forget-again')]);
+    check(await waitFor(page, screenHas, 'Select Sound Card'), 'forgetting it and starting again brings the setup');
+  }
+  const page = await freshPage(browser, 'not hex at all');
   await page.goto(server.url);
-  check(await waitFor(page, screenHas, 'hit space to continue'), 'a stored SOUND.CFG skips the setup');
-  await press(page, ['Space']);
-  check(await waitFor(page, () => window.vexilune.ended() !== null), 'a broken SOUND.CFG ends the program');
-  const [text, status] = await page.evaluate(() => [window.vexilune.screenText().trim(), window.vexilune.ended().status]);
-  check(/^Sound Error: [^\n]+$/.test(text) && status === 1, 'its one Sound Error line is on the text screen: ' + JSON.stringify(text));
+  const setup = await waitFor(page, screenHas, 'Select Sound Card');
+  const [note, kept] = await page.evaluate(() => [document.getElementById('note').textContent, localStorage.getItem('vexilune/SOUND.CFG')]);
+  check(setup && note.includes('could not be read') && kept === null, 'an unreadable stored setup is dropped with a note: ' + JSON.stringify(note));
 }
 
 // Where the page cannot work it says so in words instead of showing a blank
@@ -109,8 +156,9 @@ async function soundErrorOnTheTextScreen(browser, server) {
 async function failuresInPlainWords(browser, server) {
   const messageShown = () => {
     const element = document.getElementById('message');
+    const words = document.getElementById('message-text').textContent;
     const shown = !element.hidden && document.getElementById('screen').hidden;
-    return shown && !element.textContent.startsWith('Loading') ? element.textContent : null;
+    return shown && !words.startsWith('Loading') ? words : null;
   };
   const cases = [
     { name: 'no WebAssembly', setup: () => delete window.WebAssembly, says: 'cannot run WebAssembly' },
@@ -138,6 +186,258 @@ async function failuresInPlainWords(browser, server) {
   check(setup && note.includes('runs again'), 'refused storage: the setup runs, and the page says it will come again: ' + JSON.stringify(note));
 }
 
+// A phone, held upright and sideways: the on-screen keys answer the setup, a
+// tap on the picture starts the show and its sound, Esc's key ends it, and
+// a tap on the goodbye starts it again.
+async function phoneCompletesTheShow(browser, server) {
+  const tapKey = (page, code) => page.tap(`#keys button[data-code="${code}"]`).then(() => sleep(100));
+  for (const [name, width, height] of [['portrait', 390, 844], ['landscape', 844, 390]]) {
+    const page = await freshPage(browser);
+    await page.setViewport({ width, height, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    await page.goto(server.url);
+    check(await waitFor(page, screenHas, 'Select Sound Card'), `${name} phone: the setup comes`);
+    const help = await page.evaluate(() => document.getElementById('help').dataset.text);
+    check(/Tap/.test(help) && !/Space starts/.test(help), `${name} phone: the help line speaks of taps: ` + JSON.stringify(help));
+    if (name === 'portrait') await screenshot(page, 'web-phone-setup');
+    // Sound Blaster 16, then Other for the port, typed on the hex keys.
+    for (let i = 0; i < 4; ++i) await tapKey(page, 'ArrowDown');
+    await tapKey(page, 'Enter');
+    for (let i = 0; i < 6; ++i) await tapKey(page, 'ArrowDown');
+    await tapKey(page, 'Enter');
+    const hexKeys = await waitFor(page, () => {
+      const digit = document.querySelector('#keys button[data-code="KeyA"]');
+      return digit && digit.offsetParent !== null;
+    });
+    check(hexKeys, `${name} phone: the hex digits come when the port is asked`);
+    if (name === 'portrait') await screenshot(page, 'web-phone-port');
+    const spokenBefore = await page.evaluate(() => window.vexilune.announcements().length);
+    for (const code of ['Digit2', 'KeyA', 'Digit0']) await tapKey(page, code);
+    check(await waitFor(page, screenHas, '2A0'), `${name} phone: the port typed on the keys is in the field`);
+    const spoken = await page.evaluate((n) => window.vexilune.announcements().slice(n), spokenBefore);
+    check(spoken.join() === '2,2A,2A0', `${name} phone: the live region says the field's value at each key: ` + JSON.stringify(spoken));
+    for (let i = 0; i < 5; ++i) await tapKey(page, 'Enter');
+    check(await waitFor(page, screenHas, 'hit space to continue'), `${name} phone: the setup is complete and the title comes`);
+    const saved = await page.evaluate(() => localStorage.getItem('vexilune/SOUND.CFG'));
+    check(saved !== null && saved.slice(8, 12) === 'a002', `${name} phone: the setup is kept with port 2A0h: ` + saved);
+    await page.tap('#screen');
+    const show = await waitFor(page, () => window.vexilune.frame().width === 320 && window.vexilune.framesPlayed() > 0, null, 5000);
+    check(show, `${name} phone: a tap on the picture starts the show and its music`);
+    const layout = await page.evaluate(layoutFacts);
+    check(layout.barLines === 1 && layout.fills, `${name} phone: the bar is one line and the picture fills what is left: ` + JSON.stringify(layout));
+    if (name === 'portrait') {
+      await sleep(1000);
+      await screenshot(page, 'web-phone-show');
+    }
+    await tapKey(page, 'Escape');
+    check(await waitFor(page, () => window.vexilune.ended() !== null), `${name} phone: Esc's key ends the show`);
+    await Promise.all([page.waitForNavigation(), page.tap('#screen')]);
+    check(await waitFor(page, screenHas, 'hit space to continue'), `${name} phone: a tap on the goodbye starts again`);
+    await page.browserContext().close();
+  }
+}
+
+// The picture's box against the stage's, and the bar's lines.
+function layoutFacts() {
+  const box = (id) => document.getElementById(id).getBoundingClientRect();
+  const canvas = box('screen');
+  const stage = box('stage');
+  const bar = document.getElementById('bar');
+  // One line: every item of the bar shares a strip of the same rows.
+  const items = [...bar.children].filter((e) => e.offsetParent !== null).map((e) => e.getBoundingClientRect());
+  const oneLine = Math.max(...items.map((r) => r.top)) < Math.min(...items.map((r) => r.bottom)) &&
+    items.every((r) => r.right <= innerWidth + 0.5);
+  const fills = (Math.abs(canvas.width - stage.width) <= 1 || Math.abs(canvas.height - stage.height) <= 1) &&
+    canvas.width <= stage.width + 0.5 && canvas.height <= stage.height + 0.5 && Math.abs(canvas.width * 3 - canvas.height * 4) <= 4;
+  return {
+    barLines: oneLine ? 1 : 2,
+    fills,
+    canvas: [canvas.width, canvas.height],
+    stage: [stage.width, stage.height],
+    scrolls: document.documentElement.scrollHeight > innerHeight || document.documentElement.scrollWidth > innerWidth,
+  };
+}
+
+// From 320×240 to 4K, at device pixel ratios 1 to 3: the bar keeps to one
+// line, nothing scrolls, and the picture takes all the room left.
+async function layoutAtEverySize(browser, server) {
+  const sizes = [[320, 240, 1], [320, 240, 3], [640, 480, 2], [1280, 800, 1], [1920, 1080, 2], [3840, 2160, 1], [1366, 768, 3]];
+  const page = await freshPage(browser, kStoredSetup);
+  await page.goto(server.url);
+  await waitFor(page, screenHas, 'hit space to continue');
+  for (const [width, height, ratio] of sizes) {
+    await page.setViewport({ width, height, deviceScaleFactor: ratio });
+    await waitFor(page, (w) => innerWidth === w, width);
+    await painted(page);
+    const layout = await page.evaluate(layoutFacts);
+    check(layout.barLines === 1 && layout.fills && !layout.scrolls, `${width}×${height} at ${ratio}×: one bar line, the picture fills the rest: ` + JSON.stringify(layout));
+  }
+  await page.browserContext().close();
+}
+
+// The keyboard: Tab leaves the picture for the buttons, a focused button
+// takes Enter and Space itself (the program sees neither), and the live
+// region says which card is highlighted, once per move.
+async function keyboardAndScreenReaders(browser, server) {
+  let page = await freshPage(browser, kStoredSetup);
+  await page.goto(server.url);
+  await waitFor(page, screenHas, 'hit space to continue');
+  const focused = () => (document.activeElement ? document.activeElement.id : '');
+  check((await page.evaluate(focused)) === 'screen', 'the picture has the focus on the title');
+  const order = [];
+  for (let i = 0; i < 3; ++i) {
+    await page.keyboard.press('Tab');
+    order.push(await page.evaluate(focused));
+  }
+  check(order.join() === 'full-screen,forget,', 'Tab goes from the picture to the buttons and on: ' + order.join());
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('Tab');
+  await page.keyboard.up('Shift');
+  await page.keyboard.press('Enter');
+  const forgot = await waitFor(page, () => localStorage.getItem('vexilune/SOUND.CFG') === null);
+  await painted(page);
+  const stillTitle = await page.evaluate(screenHas, 'hit space to continue');
+  check(forgot && stillTitle, 'Enter on the focused "Forget the sound setup" forgets it, and the program does not take it');
+  await page.evaluate(() => document.getElementById('full-screen').focus());
+  await page.keyboard.press('Space');
+  const full = await waitFor(page, () => document.fullscreenElement !== null);
+  await painted(page);
+  check(full && (await page.evaluate(() => window.vexilune.frame().width)) === 640,
+    'Space on the focused "Full screen" button switches full screen and does not start the show');
+  const heading = await page.evaluate(() => document.querySelector('h1') && document.querySelector('h1').textContent);
+  const forgetIsButton = await page.evaluate(() => document.getElementById('forget').tagName);
+  check(Boolean(heading) && forgetIsButton === 'BUTTON', 'a heading, and "Forget the sound setup" is a button: ' + JSON.stringify([heading, forgetIsButton]));
+  await page.browserContext().close();
+
+  page = await freshPage(browser);
+  await page.goto(server.url);
+  await waitFor(page, screenHas, 'Select Sound Card');
+  await painted(page);
+  const spoken = () => window.vexilune.announcements().length;
+  const said = [];
+  for (const key of ['ArrowDown', 'ArrowDown', 'ArrowUp']) {
+    const before = await page.evaluate(spoken);
+    await press(page, [key]);
+    await waitFor(page, (n) => window.vexilune.announcements().length > n, before);
+    await painted(page);
+    const now = await page.evaluate(() => window.vexilune.announcements());
+    said.push(now.slice(before));
+  }
+  check(said.map((s) => s.join('|')).join(' / ') === 'Sound Blaster 1.5 (DSP v2.00) / Sound Blaster 2.0 (DSP v2.01) / Sound Blaster 1.5 (DSP v2.00)',
+    'each arrow press announces the highlighted card, once: ' + JSON.stringify(said));
+  await page.browserContext().close();
+}
+
+// The loading bar with the network slowed down, centred where the picture
+// comes; a file that never arrives ends in a plain message; without
+// JavaScript only the line that says so shows.
+async function loading(browser, server) {
+  let page = await freshPage(browser, kStoredSetup);
+  await page.setViewport({ width: 1280, height: 800 });
+  const session = await page.createCDPSession();
+  await session.send('Network.enable');
+  await session.send('Network.emulateNetworkConditions', { offline: false, latency: 40, downloadThroughput: 250000, uploadThroughput: 250000 });
+  await page.goto(server.url, { waitUntil: 'domcontentloaded' });
+  const bar = await waitFor(page, () => {
+    const progress = document.getElementById('progress');
+    if (progress.hidden || progress.value < 0.2 || progress.value > 0.8) return null;
+    const box = document.getElementById('message').getBoundingClientRect();
+    const stage = document.getElementById('stage').getBoundingClientRect();
+    return { value: progress.value, text: document.getElementById('progress-text').textContent,
+      centre: [box.left + box.width / 2 - (stage.left + stage.width / 2), box.top + box.height / 2 - (stage.top + stage.height / 2)] };
+  }, null, 20000);
+  check(bar && /^\d+ of \d{3,} KB$/.test(bar.text) && Math.abs(bar.centre[0]) < 2 && Math.abs(bar.centre[1]) < 2,
+    'at a slow network the bar shows the bytes as they come, centred where the picture goes: ' + JSON.stringify(bar));
+  await screenshot(page, 'web-loading');
+  check(await waitFor(page, screenHas, 'hit space to continue', 30000), 'and the title comes once everything is there');
+  await page.browserContext().close();
+
+  page = await freshPage(browser);
+  await page.evaluateOnNewDocument(() => { window.vexiluneStallMs = 2000; });
+  await page.setRequestInterception(true);
+  page.on('request', (request) => {
+    if (!request.url().endsWith('/vexilune.mod')) request.continue();
+  });
+  await page.goto(server.url);
+  const stalled = await waitFor(page, () => {
+    const text = document.getElementById('message-text').textContent;
+    return !document.getElementById('message').hidden && text.includes('nothing came') ? text : null;
+  });
+  check(stalled && stalled.includes('vexilune.mod'), 'a file that never arrives ends in a plain message: ' + JSON.stringify(stalled));
+  await page.browserContext().close();
+
+  // page.js itself missing: after a while a line says so.
+  page = await freshPage(browser);
+  await page.setRequestInterception(true);
+  page.on('request', (request) => (request.url().endsWith('/page.js') ? request.abort() : request.continue()));
+  await page.goto(server.url);
+  const stuck = await waitFor(page, () => getComputedStyle(document.getElementById('stuck')).visibility === 'visible', null, 25000);
+  check(stuck, 'without page.js the loading box says the script did not come');
+  await page.browserContext().close();
+
+  page = await freshPage(browser);
+  await page.setJavaScriptEnabled(false);
+  await page.goto(server.url);
+  const shown = await page.evaluate(() => [...document.querySelectorAll('body *')]
+    .filter((e) => e.offsetParent !== null && !e.closest('.offscreen') && e.children.length === 0 && e.textContent.trim() !== '').map((e) => e.textContent.trim()));
+  check(shown.length === 1 && shown[0].includes('turned off'), 'without JavaScript only the line that says so shows: ' + JSON.stringify(shown));
+  await page.browserContext().close();
+}
+
+// While the page is hidden the program wakes only a few times a second.
+async function hiddenPageRests(browser, server) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.evaluateOnNewDocument((hex) => localStorage.setItem('vexilune/SOUND.CFG', hex), kStoredSetup);
+  await page.goto(server.url);
+  await waitFor(page, screenHas, 'hit space to continue');
+  await press(page, ['Space']);
+  await waitFor(page, () => window.vexilune.frame().width === 320 && window.vexilune.framesPlayed() > 0, null, 5000);
+  const rate = async () => {
+    const [n0, t0] = await page.evaluate(() => [window.vexilune.presented(), performance.now()]);
+    await waitFor(page, (t) => performance.now() - t > 2000, t0);
+    const [n1, t1] = await page.evaluate(() => [window.vexilune.presented(), performance.now()]);
+    return ((n1 - n0) * 1000) / (t1 - t0);
+  };
+  const shown = await rate();
+  const other = await context.newPage();
+  await other.bringToFront();
+  const hidden = await waitFor(page, () => document.hidden);
+  const whileHidden = await rate();
+  const played = await page.evaluate(() => window.vexilune.framesPlayed());
+  await page.bringToFront();
+  await waitFor(page, () => !document.hidden);
+  const back = await rate();
+  const playedOn = (await page.evaluate(() => window.vexilune.framesPlayed())) > played;
+  check(hidden && shown > 40 && whileHidden < 8 && back > 40 && playedOn,
+    `hidden, the program makes ${whileHidden.toFixed(1)} pictures a second (${shown.toFixed(1)} shown, ${back.toFixed(1)} on return) and the music plays on`);
+  await context.close();
+}
+
+// What a shared link shows: the title, a description, the card's image and
+// the icons, as a crawler reads them without running anything.
+async function cardForLinks(server) {
+  const html = (await get(server.url)).body.toString();
+  const meta = (attribute, name) => {
+    const match = html.match(new RegExp(`<meta ${attribute}="${name}" content="([^"]*)"`));
+    return match ? match[1] : null;
+  };
+  const title = (html.match(/<title>([^<]*)<\/title>/) || [])[1];
+  const wanted = 'vexilune — a 1999 demoscene intro by kravent, running in your browser';
+  check(title === wanted && meta('property', 'og:title') === wanted && meta('name', 'twitter:title') === wanted && (meta('name', 'description') || '').startsWith(wanted),
+    'the title and the description say what it is');
+  const pngSize = (bytes) => (bytes.slice(1, 4).toString() === 'PNG' ? [bytes.readUInt32BE(16), bytes.readUInt32BE(20)] : null);
+  const image = await get(server.url + meta('property', 'og:image'));
+  check(meta('name', 'twitter:card') === 'summary_large_image' && meta('name', 'twitter:image') === meta('property', 'og:image') &&
+    String(pngSize(image.body)) === '1200,630', 'Open Graph and Twitter cards with a 1200×630 preview: ' + pngSize(image.body));
+  const icons = [];
+  for (const match of html.matchAll(/<link rel="(icon|apple-touch-icon)"[^>]* sizes="(\d+)x\d+" href="([^"]+)"/g)) {
+    const icon = await get(server.url + match[3]);
+    icons.push(`${match[1]} ${match[2]}: ${icon.status} ${pngSize(icon.body)}`);
+  }
+  check(icons.join('; ') === 'icon 32: 200 32,32; apple-touch-icon 180: 200 180,180', 'the icons are there at 32 and 180 px: ' + icons.join('; '));
+  check(/<footer id="credits">[^<]*kravent[^<]*<a href="https?:\/\/[^"]+">source<\/a><\/footer>/.test(html), 'a credits line links to the source');
+}
+
 async function main() {
   const server = await serve(path.resolve(siteDir));
   // The sandbox needs user namespaces, which a root process does not get.
@@ -146,7 +446,13 @@ async function main() {
   try {
     const page = await (await browser.createBrowserContext()).newPage();
     page.on('pageerror', (error) => check(false, 'no script error on the page: ' + error.message));
-    await page.setViewport({ width: 1000, height: 800 });
+    const consoleErrors = [];
+    page.on('console', (message) => message.type() === 'error' && consoleErrors.push(message.text()));
+    await page.evaluateOnNewDocument(() => {
+      window.policyViolations = [];
+      document.addEventListener('securitypolicyviolation', (event) => window.policyViolations.push(event.violatedDirective + ' ' + event.blockedURI));
+    });
+    await page.setViewport({ width: 1280, height: 800 });
     await page.goto(server.url);
 
     check(await waitFor(page, screenHas, 'Select Sound Card'), 'a fresh profile starts with the sound setup');
@@ -167,7 +473,7 @@ async function main() {
 
     await press(page, ['Space']);
     const show = await waitFor(page, () => {
-      const canvas = document.getElementById('screen');
+      const canvas = window.vexilune.frame();
       return canvas.width === 320 && window.vexilune.framesPlayed() > 0;
     }, null, 3000);
     check(show, 'within 3 s of Space the graphics mode is on and the music plays');
@@ -180,6 +486,22 @@ async function main() {
     const after = await page.evaluate(() => window.vexilune.framesPlayed());
     const state = await page.evaluate(() => window.vexilune.audioState());
     check(state === 'running' && after - before > 5000, `the audio runs and samples flow (${state}, ${after - before} frames in 0.5 s)`);
+    const policy = await page.evaluate(() => [document.querySelector('meta[http-equiv="Content-Security-Policy"]').content,
+      window.vexilune.audioKind(), window.policyViolations]);
+    check(policy[0] === "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'" && policy[1] === 'AudioWorklet' &&
+      policy[2].length === 0 && consoleErrors.length === 0,
+      'under the strict policy the music plays through the AudioWorklet, nothing refused: ' + JSON.stringify([policy, consoleErrors]));
+    check(await page.evaluate(() => document.activeElement === document.getElementById('screen')), 'the picture holds the focus while the show runs');
+    const scaled = await page.evaluate(() => {
+      const canvas = document.getElementById('screen');
+      const box = canvas.getBoundingClientRect();
+      return { width: canvas.width, height: canvas.height, css: [box.width, box.height], ratio: devicePixelRatio };
+    });
+    // 1280×800 less the bar and the credits: about 994×746, three times
+    // 320×200 held by the canvas and scaled once to the 4:3 rectangle.
+    check(scaled.width === 960 && scaled.height === 600 && Math.abs(scaled.css[0] * 3 - scaled.css[1] * 4) <= 4 && scaled.css[1] > 700,
+      'sharp scaling at 1280×800: the canvas holds a whole multiple of 320×200, shown 4:3: ' + JSON.stringify(scaled));
+    await screenshot(page, 'web-1280x800');
 
     await press(page, ['Escape']);
     check(await waitFor(page, () => window.vexilune.ended() !== null), 'Esc ends the program');
@@ -192,8 +514,18 @@ async function main() {
     const goodbyePicture = await page.evaluate(canvasPicture);
     check(goodbyePicture.width === 640 && goodbyePicture.outside > 0, 'the goodbye line is on the canvas');
 
-    await page.reload();
-    check(await waitFor(page, screenHas, 'hit space to continue'), 'after a reload the title screen comes without the setup');
+    // Space held on the goodbye: one new start, and the key's repeats on
+    // the new page do not start the show.
+    await page.keyboard.down('Space');
+    await page.waitForNavigation();
+    check(await waitFor(page, screenHas, 'hit space to continue'), 'Space on the goodbye starts again: the title screen comes without the setup');
+    await page.keyboard.down('Space');
+    await page.keyboard.down('Space');
+    const ignored = await waitFor(page, () => window.vexilune.repeatsIgnored() >= 2);
+    await painted(page);
+    await painted(page);
+    await page.keyboard.up('Space');
+    check(ignored && (await page.evaluate(screenHas, 'hit space to continue')), 'the held Space repeats into nothing on the new page');
     check(!(await page.evaluate(screenHas, 'Select Sound Card')), 'no setup after the reload');
 
     const fullScreen = () => (document.fullscreenElement ? document.fullscreenElement.id : 'none');
@@ -210,7 +542,13 @@ async function main() {
 
     await scriptProcessorWithoutWorklets(browser, server);
     await noSoundLeavesTheAudioAtRest(browser, server);
-    await soundErrorOnTheTextScreen(browser, server);
+    await rejectedStoredSetup(browser, server);
+    await phoneCompletesTheShow(browser, server);
+    await layoutAtEverySize(browser, server);
+    await keyboardAndScreenReaders(browser, server);
+    await loading(browser, server);
+    await hiddenPageRests(browser, server);
+    await cardForLinks(server);
     await failuresInPlainWords(browser, server);
   } finally {
     await browser.close();

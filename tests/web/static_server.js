@@ -9,6 +9,8 @@ const kTypes = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript',
   '.wasm': 'application/wasm',
+  '.css': 'text/css',
+  '.png': 'image/png',
 };
 
 // Serves `root` on a free port; resolves to the server (server.url is its address).
@@ -25,7 +27,7 @@ function serve(root) {
         response.writeHead(404).end();
         return;
       }
-      response.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream' });
+      response.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream', 'Content-Length': data.length });
       response.end(data);
     });
   });

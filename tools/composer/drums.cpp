@@ -9,31 +9,31 @@ namespace composer {
 
 namespace {
 
-Signal Silence(double length_s) {
-  return Signal(static_cast<std::size_t>(length_s * kDrumRate), 0.0);
+Signal Silence(double length_s, double rate_hz = kDrumRate) {
+  return Signal(static_cast<std::size_t>(length_s * rate_hz), 0.0);
 }
 
-double Seconds(std::size_t i) { return static_cast<double>(i) / kDrumRate; }
+double Seconds(std::size_t i, double rate_hz = kDrumRate) { return static_cast<double>(i) / rate_hz; }
 
 }  // namespace
 
-Signal RenderKick() {
-  Signal s = Silence(0.42);
+Signal RenderKick(double rate_hz) {
+  Signal s = Silence(0.42, rate_hz);
   Noise noise{0x4b1du};
-  Biquad click_filter = BandPass(3500.0, 0.8, kDrumRate);
+  Biquad click_filter = BandPass(3500.0, 0.8, rate_hz);
   double phase = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
-    const double t = Seconds(i);
+    const double t = Seconds(i, rate_hz);
     // The pitch falls from about 150 Hz to 45 Hz in the first 40 ms.
     const double hz = 45.0 + 110.0 * std::exp(-t / 0.016);
-    phase += hz / kDrumRate;
+    phase += hz / rate_hz;
     const double body = std::sin(2.0 * kPi * phase) * Decay(t, 0.42);
     const double click = t < 0.003 ? click_filter.Step(noise.Next()) * (1.0 - t / 0.003) : 0.0;
     const double drive = 1.6 + 1.2 * std::exp(-t / 0.03);
     s[i] = std::tanh(drive * body + 0.8 * click);
   }
-  RemoveDc(s, kDrumRate);
-  FadeEdges(s, kDrumRate, 0.0002, 0.01);
+  RemoveDc(s, rate_hz);
+  FadeEdges(s, rate_hz, 0.0002, 0.01);
   Normalise(s);
   return s;
 }
@@ -70,7 +70,7 @@ Signal RenderClap() {
     }
     if (t >= kBurstStarts_s.back()) env = std::max(env, 0.7 * Decay(t - kBurstStarts_s.back(), 0.12));
     const double n = noise.Next();
-    s[i] = std::tanh(2.5 * (band.Step(n) + 0.5 * air.Step(n)) * env);
+    s[i] = std::tanh(6.0 * (band.Step(n) + 0.5 * air.Step(n)) * env);
   }
   RemoveDc(s, kDrumRate);
   FadeEdges(s, kDrumRate, 0.0003, 0.01);
@@ -90,7 +90,7 @@ Signal RenderHat(double length_s) {
     double metal = 0;
     for (double hz : kPartials_hz) metal += std::fmod(hz * 2.6 * t, 1.0) < 0.5 ? 1.0 : -1.0;
     const double x = 0.12 * metal + noise.Next();
-    s[i] = std::tanh(2.0 * high2.Step(high.Step(x))) * Decay(t, length_s);
+    s[i] = std::tanh(6.0 * high2.Step(high.Step(x))) * Decay(t, length_s);
   }
   RemoveDc(s, kDrumRate);
   FadeEdges(s, kDrumRate, 0.0002, 0.008);
@@ -98,36 +98,36 @@ Signal RenderHat(double length_s) {
   return s;
 }
 
-Signal RenderHit() {
+Signal RenderHit(double rate_hz) {
   // A kick under a long crash: the hit that opens a section.
-  Signal kick = RenderKick();
-  Signal s = Silence(1.9);
+  Signal kick = RenderKick(rate_hz);
+  Signal s = Silence(1.9, rate_hz);
   Noise noise{0xc4a5u};
-  Biquad high = HighPass(3000.0, 0.7, kDrumRate);
-  Biquad body = BandPass(5200.0, 0.5, kDrumRate);
+  Biquad high = HighPass(3000.0, 0.7, rate_hz);
+  Biquad body = BandPass(5200.0, 0.5, rate_hz);
   for (std::size_t i = 0; i < s.size(); ++i) {
-    const double t = Seconds(i);
+    const double t = Seconds(i, rate_hz);
     const double n = noise.Next();
     const double crash = (high.Step(n) + 0.6 * body.Step(n)) * (0.35 * Decay(t, 1.8) + 0.65 * Decay(t, 0.35));
     const double k = i < kick.size() ? kick[i] : 0.0;
     s[i] = 0.75 * k + 0.9 * crash;
   }
-  RemoveDc(s, kDrumRate);
-  FadeEdges(s, kDrumRate, 0.0002, 0.05);
+  RemoveDc(s, rate_hz);
+  FadeEdges(s, rate_hz, 0.0002, 0.05);
   Normalise(s);
   return s;
 }
 
-Signal RenderTom() {
-  Signal s = Silence(0.36);
+Signal RenderTom(double rate_hz) {
+  Signal s = Silence(0.36, rate_hz);
   double phase = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
-    const double t = Seconds(i);
-    phase += (150.0 + 60.0 * std::exp(-t / 0.05)) / kDrumRate;
+    const double t = Seconds(i, rate_hz);
+    phase += (150.0 + 60.0 * std::exp(-t / 0.05)) / rate_hz;
     s[i] = std::tanh(1.3 * std::sin(2.0 * kPi * phase)) * Decay(t, 0.34);
   }
-  RemoveDc(s, kDrumRate);
-  FadeEdges(s, kDrumRate, 0.0005, 0.01);
+  RemoveDc(s, rate_hz);
+  FadeEdges(s, rate_hz, 0.0005, 0.01);
   Normalise(s);
   return s;
 }

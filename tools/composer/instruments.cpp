@@ -1,6 +1,8 @@
 // Renders the instrument slots in the order the score numbers them.
 #include "instruments.h"
 
+#include "module.h"
+
 #include "drums.h"
 #include "tones.h"
 
@@ -8,13 +10,17 @@ namespace composer {
 
 namespace {
 
-Instrument OneShot(std::string name, const Signal& signal, int volume) {
-  return {std::move(name), ToSample(signal), volume, 0, 0};
+Instrument OneShot(std::string name, const Signal& signal, int volume, int note_shift = 0) {
+  return {std::move(name), ToSample(signal), volume, 0, 0, note_shift};
 }
 
-Instrument Looped(std::string name, const LoopedTone& tone, int volume) {
-  return {std::move(name), ToSample(tone.signal), volume, tone.loop_start, tone.loop_length};
+Instrument Looped(std::string name, const LoopedTone& tone, int volume, int note_shift = 0) {
+  return {std::move(name), ToSample(tone.signal), volume, tone.loop_start, tone.loop_length, note_shift};
 }
+
+// The rate at which a sample sounds as written when the score's note
+// (period) is moved by shift semitones: the rate of the moved note.
+double RateForShift(int period, int shift) { return RateOfPeriod(ShiftPeriod(period, shift)); }
 
 // Chord notes for the pads, in Hz.
 const std::vector<double> kChordAm{110.00, 220.00, 261.63, 329.63};
@@ -24,9 +30,23 @@ const std::vector<double> kChordG{98.00, 196.00, 246.94, 293.66};
 constexpr double kBrightPad_hz = 2800.0;
 constexpr double kDarkPad_hz = 650.0;
 // The 303's filter steps, closed to open, a third of an octave or so apart
-// so that a line can move through them note by note; the square has two.
-constexpr std::array kAcidSaw_hz{150.0, 204.0, 278.0, 378.0, 514.0, 699.0, 951.0, 1294.0, 1760.0, 2400.0};
-constexpr std::array kAcidSquare_hz{260.0, 620.0};
+// so that a line can move through them note by note; the resonance grows
+// as the filter opens, and the square has two steps.
+constexpr std::array<AcidFilter, 10> kAcidSaw{{
+    {150.0, 3.400, 0.50, 1.60},
+    {204.0, 3.462, 0.46, 1.54},
+    {278.0, 3.524, 0.42, 1.48},
+    {378.0, 3.586, 0.38, 1.42},
+    {514.0, 3.648, 0.34, 1.36},
+    {699.0, 3.710, 0.30, 1.30},
+    {951.0, 3.772, 0.26, 1.24},
+    {1294.0, 3.834, 0.22, 1.18},
+    {1760.0, 3.896, 0.18, 1.12},
+    {2400.0, 3.958, 0.14, 1.06},
+}};
+constexpr std::array<AcidFilter, 2> kAcidSquare{{{260.0, 3.9, 0.5, 2.0}, {620.0, 3.92, 0.36, 1.6}}};
+// Notes of the drums and the tuned sounds before any move.
+constexpr int kDrumPeriod = 127, kTonePeriod = 254;
 // One bar: 16 rows of six ticks at 125 BPM.
 constexpr double kBar_s = 16 * 6 * 2.5 / 125.0;
 
@@ -34,36 +54,39 @@ constexpr double kBar_s = 16 * 6 * 2.5 / 125.0;
 
 std::array<Instrument, kInstrumentSlots> BuildInstruments() {
   std::array<Instrument, kInstrumentSlots> slots;
+  // The hit's crash needs no more than 10 kHz: it plays on E-3. The tom,
+  // the dark pads and the swell have less treble still and play lower.
+  constexpr int kHitShift = -5, kTomShift = -12, kDarkPadShift = -12, kSwellShift = -7;
+  const double hit_hz = RateForShift(kDrumPeriod, kHitShift), tom_hz = RateForShift(kDrumPeriod, kTomShift);
+  const double dark_hz = RateForShift(kTonePeriod, kDarkPadShift), swell_hz = RateForShift(kTonePeriod, kSwellShift);
   // slot  name                 sound                                         volume
-  slots[0x00] = OneShot("kick", RenderKick(), 64);
-  slots[0x01] = OneShot("snare", RenderSnare(), 56);
-  slots[0x02] = OneShot("clap", RenderClap(), 60);
-  slots[0x03] = OneShot("closed hat", RenderHat(0.05), 64);
-  slots[0x04] = OneShot("open hat", RenderHat(0.18), 44);
-  slots[0x05] = OneShot("hit", RenderHit(), 60);
-  slots[0x06] = OneShot("tom", RenderTom(), 48);
-  for (std::size_t step = 0; step < kAcidSaw_hz.size(); ++step) {
+  slots[0x00] = OneShot("kick", RenderKick(), 56);
+  slots[0x01] = OneShot("snare", RenderSnare(), 64);
+  slots[0x02] = OneShot("clap", RenderClap(), 64);
+  slots[0x03] = OneShot("closed hat", RenderHat(0.065), 64);
+  slots[0x04] = OneShot("open hat", RenderHat(0.18), 64);
+  slots[0x05] = OneShot("hit", RenderHit(hit_hz), 54, kHitShift);
+  slots[0x06] = OneShot("tom", RenderTom(tom_hz), 42, kTomShift);
+  for (std::size_t step = 0; step < kAcidSaw.size(); ++step) {
     // The line grows louder and harder as the filter opens, as a real one
     // through a driven mixer channel does.
-    const int volume = 30 + 3 * static_cast<int>(step);
-    const double drive = 1.6 + 0.35 * static_cast<double>(step);
-    slots[0x07 + step] =
-        OneShot("acid saw " + std::to_string(step), RenderAcid(Wave::kSaw, kAcidSaw_hz[step], drive), volume);
+    const int volume = 26 + 2 * static_cast<int>(step);
+    slots[0x07 + step] = OneShot("acid saw " + std::to_string(step), RenderAcid(Wave::kSaw, kAcidSaw[step]), volume);
   }
-  slots[0x11] = OneShot("acid square 0", RenderAcid(Wave::kSquare, kAcidSquare_hz[0], 2.0), 48);
-  slots[0x12] = OneShot("acid square 1", RenderAcid(Wave::kSquare, kAcidSquare_hz[1], 2.0), 48);
-  slots[0x13] = Looped("pad Am", RenderPad(kChordAm, kBrightPad_hz), 22);
-  slots[0x14] = Looped("pad F", RenderPad(kChordF, kBrightPad_hz), 22);
-  slots[0x15] = Looped("pad C", RenderPad(kChordC, kBrightPad_hz), 22);
-  slots[0x16] = Looped("pad G", RenderPad(kChordG, kBrightPad_hz), 22);
-  slots[0x17] = Looped("dark pad Am", RenderPad(kChordAm, kDarkPad_hz), 20);
-  slots[0x18] = Looped("dark pad F", RenderPad(kChordF, kDarkPad_hz), 20);
-  slots[0x19] = Looped("dark pad C", RenderPad(kChordC, kDarkPad_hz), 20);
-  slots[0x1a] = Looped("dark pad G", RenderPad(kChordG, kDarkPad_hz), 20);
-  slots[0x1b] = Looped("square lead", RenderSquareLead(), 30);
-  slots[0x1c] = OneShot("stab", RenderStab(), 60);
-  slots[0x1d] = Looped("saw lead", RenderSawLead(), 20);
-  slots[0x1e] = OneShot("intro swell", RenderSwell({kChordAm, kChordF, kChordC, kChordG}, kBar_s), 40);
+  slots[0x11] = OneShot("acid square 0", RenderAcid(Wave::kSquare, kAcidSquare[0]), 42);
+  slots[0x12] = OneShot("acid square 1", RenderAcid(Wave::kSquare, kAcidSquare[1]), 42);
+  const std::array<const std::vector<double>*, 4> chords{&kChordAm, &kChordF, &kChordC, &kChordG};
+  const std::array<const char*, 4> names{"Am", "F", "C", "G"};
+  for (std::size_t i = 0; i < chords.size(); ++i) {
+    slots[0x13 + i] = Looped(std::string("pad ") + names[i], RenderPad(*chords[i], kBrightPad_hz, 1.0, kToneRate), 20);
+    slots[0x17 + i] = Looped(std::string("dark pad ") + names[i], RenderPad(*chords[i], kDarkPad_hz, 1.0, dark_hz), 18,
+                             kDarkPadShift);
+  }
+  slots[0x1b] = Looped("square lead", RenderSquareLead(), 26);
+  slots[0x1c] = OneShot("stab", RenderStab(), 54);
+  slots[0x1d] = Looped("saw lead", RenderSawLead(), 18);
+  slots[0x1e] = OneShot("intro swell", RenderSwell({kChordAm, kChordF, kChordC, kChordG}, kBar_s, swell_hz), 35,
+                        kSwellShift);
   return slots;
 }
 

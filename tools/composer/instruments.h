@@ -15,6 +15,10 @@ struct Instrument {
   int volume = 64;
   std::size_t loop_start = 0;
   std::size_t loop_length = 0;
+  // Semitones the score's notes move so the sample sounds as written: a
+  // sample rendered at a lower rate (it has little treble to lose) plays
+  // on a lower note.
+  int note_shift = 0;
 };
 
 constexpr int kInstrumentSlots = 31;

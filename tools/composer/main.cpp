@@ -17,7 +17,9 @@ int main(int argc, char** argv) {
     composer::Module module;
     module.title = "vexilune";
     module.instruments = composer::BuildInstruments();
-    module.patterns = composer::BuildPatterns();
+    std::array<int, composer::kInstrumentSlots> note_shift{};
+    for (std::size_t i = 0; i < note_shift.size(); ++i) note_shift[i] = module.instruments[i].note_shift;
+    module.patterns = composer::BuildPatterns(note_shift);
     for (int position = 0; position < composer::kPositions; ++position) {
       module.order.push_back(static_cast<uint8_t>(position));
     }

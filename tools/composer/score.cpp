@@ -27,58 +27,90 @@ struct Phrase {
 constexpr std::array kPhrases{
     // Channel 1: kick and hits.
     Phrase{"speed", {"--- .. F06", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", "."}},
-    Phrase{"kick", {"A-3 01 ...", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 ...", ".", ".", "."}},
-    Phrase{"kick_soft", {"A-3 01 C14", ".", ".", ".",  "A-3 01 C18", ".", ".", ".",  "A-3 01 C1C", ".", ".", ".",  "A-3 01 C20", ".", ".", "."}},
-    Phrase{"hit_kick", {"A-3 06 ...", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 ...", ".", ".", "."}},
+    // The kicks on rows 0 and 8 are doubled on the right (channel 2), a
+    // little softer on each side, so the low end sits in the middle.
+    Phrase{"kick", {"A-3 01 C2A", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 C2A", ".", ".", ".",  "A-3 01 ...", ".", ".", "."}},
+    Phrase{"kick_b", {"A-3 01 C2A", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 C2A", ".", ".", ".",  "A-3 01 ...", ".", "A-3 01 C1D", "."}},
+    Phrase{"kick_c", {"A-3 01 C2A", ".", ".", ".",  "A-3 01 ...", ".", ".", "A-3 01 C19",  "A-3 01 C2A", ".", ".", "A-3 01 C1F",
+                      "A-3 01 ...", ".", ".", "."}},
+    Phrase{"kick_soft", {"A-3 01 C10", ".", ".", ".",  "A-3 01 C15", ".", ".", ".",  "A-3 01 C19", ".", ".", ".",  "A-3 01 C1D", ".", ".", "."}},
+    Phrase{"hit_kick", {"A-3 06 ...", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 C2A", ".", ".", ".",  "A-3 01 ...", ".", ".", "."}},
     Phrase{"hit", {"A-3 06 ...", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", "."}},
-    Phrase{"kick_fill", {"A-3 01 ...", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 ...", ".", "A-3 07 ...", "F-3 07 ...",
+    // Four fills, one before each of positions 8, 14, 18 and 22: falling
+    // toms; the kick dropping out under a clap roll; rising toms in eighths;
+    // a kick roll under a snare roll.
+    Phrase{"kick_fill", {"A-3 01 C2A", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 C2A", ".", "A-3 07 ...", "F-3 07 ...",
                          "A-3 01 ...", "D-3 07 ...", "C-3 07 ...", "A-2 07 ..."}},
+    Phrase{"kick_stop", {"A-3 01 C2A", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 C2A", ".", ".", ".",  ".", ".", ".", "."}},
+    Phrase{"tom_rise", {"A-3 01 C2A", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-2 07 ...", ".", "C-3 07 ...", ".",
+                        "E-3 07 ...", ".", "G-3 07 ...", "A-3 07 ..."}},
+    Phrase{"kick_roll", {"A-3 01 C2A", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 C2A", ".", ".", ".",
+                         "A-3 01 C22", "A-3 01 C28", "A-3 01 C2D", "A-3 01 C33"}},
     Phrase{"hit_fade", {"A-3 06 ...", ".", ".", ".",  ".", ".", ".", ".",  "--- .. A01", ".", "--- .. A01", ".",
                         "--- .. A02", ".", "--- .. A02", "."}},
-    Phrase{"kick_build", {"A-3 01 C18", ".", ".", ".",  "A-3 01 C20", ".", ".", ".",  "A-3 01 C28", ".", "A-3 01 C2C", ".",
-                          "A-3 01 C30", ".", "A-3 01 C38", "."}},
+    Phrase{"kick_build", {"A-3 01 C15", ".", ".", ".",  "A-3 01 C1D", ".", ".", ".",  "A-3 01 C23", ".", "A-3 01 C28", ".",
+                          "A-3 01 C2A", ".", "A-3 01 C32", "."}},
+    Phrase{"kick_pulse", {".", ".", ".", ".",  ".", ".", ".", ".",  "A-3 01 C10", "A-3 01 C15", "A-3 01 C19", "A-3 01 C1E",
+                          "A-3 01 C22", "A-3 01 C26", "A-3 01 C2A", "A-3 01 C2E"}},
 
     // Channel 2: snare, clap and hats; the clap or snare sits on rows 4 and 12.
     Phrase{"tempo", {"--- .. F7D", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", "."}},
     Phrase{"hats", {".", ".", "A-3 04 ...", ".",  ".", ".", "A-3 04 ...", ".",  ".", ".", "A-3 04 ...", ".",  ".", ".", "A-3 04 ...", "."}},
-    Phrase{"hats_busy", {"A-3 04 C10", ".", "A-3 04 ...", ".",  ".", ".", "A-3 04 ...", ".",  "A-3 04 C10", ".", "A-3 04 ...", ".",
-                         ".", ".", "A-3 04 ...", "A-3 04 C0C"}},
-    Phrase{"beat_snare", {"A-3 04 C14", ".", "A-3 04 ...", ".",  "A-3 02 ...", ".", "A-3 04 ...", ".",  "A-3 04 C14", ".", "A-3 04 ...", ".",
+    Phrase{"hats_busy", {"A-3 01 C2A", ".", "A-3 04 ...", "A-3 04 C18",  ".", ".", "A-3 04 ...", ".",  "A-3 01 C2A", ".", "A-3 04 ...", "A-3 04 C18",
+                         ".", ".", "A-3 04 ...", "A-3 04 C20"}},
+    Phrase{"beat_snare", {"A-3 01 C2A", ".", "A-3 04 ...", ".",  "A-3 02 ...", ".", "A-3 04 ...", ".",  "A-3 01 C2A", ".", "A-3 04 ...", ".",
                           "A-3 02 ...", ".", "A-3 04 ...", "."}},
-    Phrase{"beat_clap", {"A-3 04 C12", ".", "A-3 04 ...", "A-3 04 C0E",  "A-3 03 ...", ".", "A-3 04 ...", "A-3 04 C0E",
-                         "A-3 04 C12", ".", "A-3 04 ...", "A-3 04 C0E",  "A-3 03 ...", ".", "A-3 04 ...", "A-3 04 C10"}},
-    Phrase{"beat_open", {"A-3 04 C14", ".", "A-3 05 ...", ".",  "A-3 03 ...", ".", "A-3 05 ...", "A-3 04 C10",
-                         "A-3 04 C14", ".", "A-3 05 ...", ".",  "A-3 03 ...", ".", "A-3 05 ...", "A-3 04 C10"}},
-    Phrase{"beat_peak", {"A-3 04 C28", "A-3 04 C1C", "A-3 05 C38", "A-3 04 C20",  "A-3 03 ...", "A-3 04 C1C", "A-3 05 C38", "A-3 04 C20",
-                         "A-3 04 C28", "A-3 04 C1C", "A-3 05 C38", "A-3 04 C20",  "A-3 03 ...", "A-3 04 C1C", "A-3 05 C38", "A-3 03 C1C"}},
+    Phrase{"beat_clap", {"A-3 01 C2A", "A-3 04 C18", "A-3 04 ...", "A-3 04 C0E",  "A-3 03 ...", "A-3 04 C18", "A-3 04 ...", "A-3 04 C0E",
+                         "A-3 01 C2A", "A-3 04 C18", "A-3 04 ...", "A-3 04 C0E",  "A-3 03 ...", "A-3 04 C18", "A-3 04 ...", "A-3 04 C20"}},
+    Phrase{"beat_open", {"A-3 01 C2A", ".", "A-3 05 C24", ".",  "A-3 03 ...", ".", "A-3 05 C24", "A-3 04 C20",
+                         "A-3 01 C2A", ".", "A-3 05 C24", ".",  "A-3 03 ...", ".", "A-3 05 C24", "A-3 04 C20"}},
+    Phrase{"beat_peak", {"A-3 01 C2A", "A-3 04 C30", "A-3 05 C38", "A-3 04 C38",  "A-3 03 ...", "A-3 04 C30", "A-3 05 C38", "A-3 04 C38",
+                         "A-3 01 C2A", "A-3 04 C30", "A-3 05 C38", "A-3 04 C38",  "A-3 03 ...", "A-3 04 C30", "A-3 05 C38", "A-3 03 C20"}},
     Phrase{"claps", {".", ".", ".", ".",  "A-3 03 ...", ".", ".", ".",  ".", ".", "A-3 04 C0C", ".",  "A-3 03 ...", ".", "A-3 04 C10", "."}},
-    Phrase{"claps_soft", {".", ".", ".", ".",  "A-3 03 C24", ".", ".", ".",  ".", ".", "A-3 04 C08", ".",  "A-3 03 C24", ".", "A-3 04 C0C", "."}},
-    Phrase{"snare_fill", {"A-3 04 C12", ".", "A-3 04 ...", ".",  "A-3 03 ...", ".", "A-3 04 ...", ".",
+    Phrase{"claps_soft", {".", ".", ".", ".",  "A-3 03 C24", ".", ".", ".",  ".", ".", "A-3 04 C10", ".",  "A-3 03 C24", ".", "A-3 04 C18", "."}},
+    Phrase{"claps_dry", {".", ".", ".", ".",  "A-3 03 C20", ".", ".", ".",  ".", ".", ".", ".",  "A-3 03 C20", ".", ".", "A-3 03 C10"}},
+    Phrase{"clap_build", {".", ".", ".", ".",  "A-3 03 C20", ".", ".", ".",  "A-3 03 C14", ".", "A-3 03 C1C", ".",
+                          "A-3 03 C24", ".", "A-3 03 C2C", "A-3 03 C34"}},
+    Phrase{"snare_fill", {"A-3 01 C2A", ".", "A-3 04 ...", ".",  "A-3 03 ...", ".", "A-3 04 ...", ".",
                           "A-3 02 C18", "A-3 02 C1C", "A-3 02 C20", "A-3 02 C24",  "A-3 02 C28", "A-3 02 C2A", "A-3 02 C2C", "A-3 02 C30"}},
+    Phrase{"clap_roll", {"A-3 01 C2A", ".", "A-3 04 ...", ".",  "A-3 03 ...", ".", "A-3 04 ...", ".",
+                         "A-3 03 C14", ".", "A-3 03 C1C", "A-3 03 C20",  "A-3 03 C28", "A-3 03 C2C", "A-3 03 C34", "A-3 03 C3C"}},
+    Phrase{"open_fill", {"A-3 01 C2A", ".", "A-3 05 C24", ".",  "A-3 03 ...", ".", "A-3 05 C24", ".",
+                         "A-3 02 C20", ".", "A-3 02 C28", ".",  "A-3 03 ...", "A-3 02 C30", "A-3 05 C30", "A-3 02 C38"}},
+    Phrase{"peak_fill", {"A-3 01 C2A", "A-3 04 C30", "A-3 05 C38", "A-3 04 C38",  "A-3 03 ...", "A-3 04 C30", "A-3 05 C38", "A-3 04 C38",
+                         "A-3 02 C20", "A-3 02 C24", "A-3 02 C28", "A-3 02 C2C",  "A-3 03 ...", "A-3 02 C34", "A-3 02 C38", "A-3 02 C40"}},
     Phrase{"snare_roll", {"A-3 02 C10", ".", "A-3 02 C14", ".",  "A-3 02 C24", ".", "A-3 02 C18", ".",
                           "A-3 02 C1C", "A-3 02 C1C", "A-3 02 C20", "A-3 02 C20",  "A-3 02 C2C", "A-3 02 C28", "A-3 02 C2C", "A-3 02 C30"}},
 
     // Channel 3: the 303. Written on the closed filter (08); the arrangement
     // adds the filter step to the instrument with "+n".
-    Phrase{"acid_dry", {".", ".", "A-2 12 ...", "A-2 12 C20",  ".", ".", "A-2 12 ...", "A-3 12 C3C",
-                        ".", ".", "A-2 12 ...", "G-2 12 ...",  ".", ".", "C-3 12 C3C", "A-2 12 310"}},
-    Phrase{"acid_a", {".", ".", "A-2 08 ...", "A-2 08 C1C",  ".", "A-3 08 C34", "A-2 08 ...", "G-2 08 310",
-                      ".", "C-3 08 ...", "A-2 08 C34", "A-2 08 C1C",  ".", "E-3 08 ...", "D-3 08 310", "C-3 08 ..."}},
-    Phrase{"acid_a2", {".", ".", "A-2 08 ...", "C-3 08 C34",  ".", "A-2 08 ...", "A-3 08 C34", "G-3 08 310",
-                       ".", "E-3 08 ...", "A-2 08 ...", "A-2 08 C1C",  ".", "G-2 08 ...", "A-2 08 C34", "C-3 08 310"}},
-    Phrase{"acid_low", {"A-1 08 C1C", ".", "A-1 08 C10", ".",  ".", ".", "A-2 08 C20", "A-1 08 308",
-                        ".", ".", "A-1 08 C1C", ".",  "C-2 08 C1C", ".", "E-2 08 C20", "D-2 08 308"}},
-    Phrase{"acid_b", {".", "A-2 08 ...", "A-2 08 C1C", "A-3 08 C34",  ".", "A-2 08 ...", "D#3 08 ...", "E-3 08 308",
-                      ".", "A-2 08 C34", "G-2 08 ...", "A-2 08 310",  ".", "C-3 08 C34", "A-2 08 ...", "A-2 08 C1C"}},
-    Phrase{"acid_c", {"A-2 08 C1C", "A-2 08 ...", "A-3 08 C34", "A-2 08 ...",  "A-2 08 C1C", "G-2 08 ...", "A-2 08 C34", "C-3 08 ...",
-                      "A-2 08 C1C", "D-3 08 ...", "E-3 08 C34", "A-2 08 310",  "A-2 08 C1C", "C-3 08 ...", "A-3 08 C34", "G-3 08 310"}},
-    Phrase{"acid_d", {".", "A-2 08 C40", "A-3 08 310", "A-2 08 C40",  ".", "C-3 08 C40", "A-2 08 C40", "A-3 08 C40",
-                      ".", "G-2 08 C40", "A-2 08 C40", "A-3 08 310",  ".", "E-3 08 C40", "D#3 08 C40", "E-3 08 308"}},
+    Phrase{"acid_dry", {".", ".", "A-2 12 ...", "A-2 12 C1D",  ".", ".", "A-2 12 ...", "A-3 12 C36",
+                        ".", ".", "A-2 12 ...", "G-2 12 ...",  ".", ".", "C-3 12 C36", "A-2 12 310"}},
+    Phrase{"acid_a", {".", ".", "A-2 08 ...", "A-2 08 C19",  ".", "A-3 08 C2D", "A-2 08 ...", "G-2 08 310",
+                      ".", "C-3 08 ...", "A-2 08 C2D", "A-2 08 C19",  ".", "E-3 08 ...", "D-3 08 310", "C-3 08 ..."}},
+    Phrase{"acid_a2", {".", ".", "A-2 08 ...", "C-3 08 C2D",  ".", "A-2 08 ...", "A-3 08 C2D", "G-3 08 310",
+                       ".", "E-3 08 ...", "A-2 08 ...", "A-2 08 C19",  ".", "G-2 08 ...", "A-2 08 C2D", "C-3 08 310"}},
+    Phrase{"acid_low", {"A-1 08 C19", ".", "A-1 08 C0E", ".",  ".", ".", "A-2 08 C1D", "A-1 08 308",
+                        ".", ".", "A-1 08 C19", ".",  "C-2 08 C19", ".", "E-2 08 C1D", "D-2 08 308"}},
+    Phrase{"acid_b", {".", "A-2 08 ...", "A-2 08 C19", "A-3 08 C2D",  ".", "A-2 08 ...", "D#3 08 ...", "E-3 08 308",
+                      ".", "A-2 08 C2D", "G-2 08 ...", "A-2 08 310",  ".", "C-3 08 C2D", "A-2 08 ...", "A-2 08 C19"}},
+    Phrase{"acid_c", {"A-2 08 C19", "A-2 08 ...", "A-3 08 C2D", "A-2 08 ...",  "A-2 08 C19", "G-2 08 ...", "A-2 08 C2D", "C-3 08 ...",
+                      "A-2 08 C19", "D-3 08 ...", "E-3 08 C2D", "A-2 08 310",  "A-2 08 C19", "C-3 08 ...", "A-3 08 C2D", "G-3 08 310"}},
+    Phrase{"acid_d", {".", "A-2 08 C38", "A-3 08 310", "A-2 08 C38",  ".", "C-3 08 C38", "A-2 08 C38", "A-3 08 C38",
+                      ".", "G-2 08 C38", "A-2 08 C38", "A-3 08 310",  ".", "E-3 08 C38", "D#3 08 C38", "E-3 08 308"}},
 
-    Phrase{"acid_sweep", {".", ".", "A-2 08 C24", ".",  ".", ".", "A-3 08 C30", "A-2 08 C1C",
-                          ".", ".", "C-3 08 C24", ".",  ".", "E-3 08 C30", "D-3 08 310", "."}},
-    Phrase{"acid_last", {"A-2 08 C30", ".", ".", "A-2 08 C20",  ".", ".", "G-2 08 C18", ".",
-                         ".", "E-2 08 C10", ".", ".",  "A-1 08 C08", ".", ".", "."}},
+    // The peak: every note accented or sliding, octave jumps, on the most
+    // open and resonant steps.
+    Phrase{"acid_peak", {"A-2 08 C40", "A-3 08 310", "A-2 08 ...", "A-3 08 C40",  "C-3 08 310", "A-2 08 C40", "A-3 08 ...", "G-3 08 310",
+                         "A-2 08 C40", "A-3 08 ...", "E-3 08 310", "A-2 08 C40",  "D#3 08 ...", "E-3 08 308", "A-3 08 C40", "G-3 08 310"}},
+    // The second break's line, alone on both sides: long slides, room for
+    // the filter to be heard moving.
+    Phrase{"acid_solo", {"A-2 08 C1D", ".", "A-3 08 310", "A-2 08 ...",  ".", "C-3 08 ...", "A-2 08 308", "E-3 08 C1D",
+                         ".", "A-2 08 ...", "A-3 08 306", ".",  "G-3 08 ...", "E-3 08 C1D", "A-2 08 306", "C-3 08 ..."}},
+    Phrase{"acid_sweep", {".", ".", "A-2 08 C1F", ".",  ".", ".", "A-3 08 C2A", "A-2 08 C19",
+                          ".", ".", "C-3 08 C1F", ".",  ".", "E-3 08 C2A", "D-3 08 310", "."}},
+    Phrase{"acid_last", {"A-2 08 C2A", ".", ".", "A-2 08 C1D",  ".", ".", "G-2 08 C15", ".",
+                         ".", "E-2 08 C0E", ".", ".",  "A-1 08 C07", ".", ".", "."}},
 
     // Channel 4: pads, the polite square tune, stabs and the lead.
     Phrase{"swell", {"A-2 1F ...", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", "."}},
@@ -94,10 +126,10 @@ constexpr std::array kPhrases{
                         "D-3 1C EC3", ".", "E-3 1C EC3", ".",  "G-3 1C ...", ".", "--- .. 443", "--- .. C00"}},
     Phrase{"square_4", {"D-3 1C EC3", ".", "D-3 1C EC3", ".",  "B-2 1C EC3", ".", "G-2 1C EC3", ".",
                         "B-2 1C EC3", ".", "D-3 1C EC3", ".",  "B-2 1C ...", ".", "--- .. 443", "--- .. C00"}},
-    Phrase{"fade", {"A-2 14 C24", "--- .. A01", ".", "--- .. A01",  ".", "--- .. A01", ".", "--- .. A01",
+    Phrase{"fade", {"A-2 14 C1F", "--- .. A01", ".", "--- .. A01",  ".", "--- .. A01", ".", "--- .. A01",
                     ".", "--- .. A01", ".", "--- .. A01",  ".", "--- .. A01", ".", "--- .. A01"}},
-    Phrase{"stab", {".", ".", "A-2 1D ...", ".",  ".", ".", "A-2 1D C1C", ".",  ".", ".", "A-2 1D ...", ".",  ".", "A-2 1D C20", ".", "."}},
-    Phrase{"stab_peak", {".", ".", "A-2 1D C40", ".",  ".", ".", "A-2 1D C40", "A-2 1D C28",  ".", ".", "A-2 1D C40", ".",  ".", "A-2 1D C30", "A-2 1D C40", "."}},
+    Phrase{"stab", {".", ".", "A-2 1D ...", ".",  ".", ".", "A-2 1D C19", ".",  ".", ".", "A-2 1D ...", ".",  ".", "A-2 1D C1D", ".", "."}},
+    Phrase{"stab_peak", {".", ".", "A-2 1D C38", ".",  ".", ".", "A-2 1D C38", "A-2 1D C23",  ".", ".", "A-2 1D C38", ".",  ".", "A-2 1D C2A", "A-2 1D C38", "."}},
     Phrase{"lead_1", {"A-3 1E ...", ".", ".", "G-3 1E ...",  ".", ".", "E-3 1E ...", ".",  ".", ".", "D-3 1E ...", ".",  "E-3 1E ...", ".", "C-3 1E ...", "."}},
     Phrase{"lead_2", {"C-3 1E ...", ".", ".", "A-2 1E ...",  ".", ".", "C-3 1E ...", ".",  ".", ".", "F-3 1E ...", ".",  "E-3 1E ...", ".", "--- .. C00", "."}},
     Phrase{"lead_3", {"G-3 1E ...", ".", ".", "E-3 1E ...",  ".", ".", "C-3 1E ...", ".",  "D-3 1E ...", ".", "E-3 1E ...", ".",  "G-3 1E ...", ".", ".", "."}},
@@ -128,52 +160,59 @@ constexpr std::array<Plan, kPositions> kArrangement{{
     {"kick kick kick kick", "beat_snare beat_snare beat_snare beat_snare", "pad_am+4 pad_f+4 pad_c+4 pad_g+4",
      "square_1 square_2 square_3 square_4"},
     // 4 "now that sounds better": the 303 enters, dry.
-    {"kick kick kick kick", "beat_snare beat_snare beat_snare beat_snare", "acid_dry acid_dry acid_dry+0-1 acid_dry+1", "- - - -"},
-    // 5-7 credits, the build: claps, the filter opening note by note, a fill.
-    {"kick kick kick kick", "beat_clap beat_clap beat_clap beat_clap", "acid_a+0-1 acid_a+0-2 acid_a+1-2 acid_a+1-3", "- - - -"},
-    {"kick kick kick kick", "beat_clap beat_clap beat_clap beat_clap", "acid_a+2-3 acid_a+2-4 acid_a+3-4 acid_a+3-5",
+    {"kick kick kick kick_b", "beat_snare beat_snare beat_snare beat_snare", "acid_dry acid_dry acid_dry+0-1 acid_dry+1", "- - - -"},
+    // 5-7 credits, the build: claps, the filter opening note by note over
+    // Am F C G, a fill of falling toms.
+    {"kick kick_b kick kick_c", "beat_clap beat_clap beat_clap beat_clap", "acid_a+0-1 acid_a+0-2^-4 acid_a+1-2^-9 acid_a+1-3^-2",
+     "- - - -"},
+    {"kick kick_b kick kick_c", "beat_clap beat_clap beat_clap beat_clap", "acid_a+2-3 acid_a+2-4^-4 acid_a+3-4^-9 acid_a+3-5^-2",
      "pad_am+4 pad_f+4 pad_c+4 pad_g+4"},
-    {"kick kick kick kick_fill", "beat_clap beat_clap beat_clap snare_fill", "acid_a+4-5 acid_a+4-6 acid_a+5-6 acid_a2+5-7",
+    {"kick kick_b kick kick_fill", "beat_clap beat_clap beat_clap snare_fill", "acid_a+4-5 acid_a+4-6^-4 acid_a+5-6^-9 acid_a2+5-7^-2",
      "pad_am pad_f pad_c pad_g"},
-    // 8-9 first face: full groove.
-    {"hit_kick kick kick kick", "beat_clap beat_clap beat_clap beat_clap", "acid_a+4-6 acid_a+6-3 acid_a+3-6 acid_a2+6-4",
+    // 8-9 first face: full groove, the 303 on the chords' roots.
+    {"hit_kick kick kick_b kick_c", "beat_clap beat_clap beat_clap beat_clap", "acid_a+4-6 acid_a+6-3^-4 acid_a+3-6^-9 acid_a2+6-4^-2",
      "pad_am pad_f pad_c pad_g"},
-    {"kick kick kick kick", "beat_clap beat_clap beat_clap beat_clap", "acid_a+4-6 acid_a2+6-4 acid_a+4-6 acid_a2+6-5",
+    {"kick kick_b kick kick_c", "beat_clap beat_clap beat_clap beat_clap", "acid_a+4-6 acid_a2+6-4^-4 acid_a+4-6^-9 acid_a2+6-5^-2",
      "pad_am pad_f pad_c pad_g"},
     // 10-11 text: break on F G Em Am, kick off, soft claps, the 303 low.
-    {"hit - - -", "claps_soft claps_soft claps_soft claps_soft", "acid_low+0-1 acid_low+1-0 acid_low+0-2 acid_low+2-1",
+    {"hit - - -", "claps_soft claps_soft claps_soft claps_soft", "acid_low+0-1^-4 acid_low+1-0^-2 acid_low+0-2^-5 acid_low+2-1",
      "pad_f+4 pad_g+4 pad_am+4^-5 pad_am+4"},
-    {"- - - kick_build", "claps_soft claps_soft claps_soft snare_roll", "acid_low+1-2 acid_low+2-1 acid_low+1-3 acid_low+3-5",
+    {"- - - kick_build", "claps_soft claps_soft claps_soft snare_roll", "acid_low+1-2^-4 acid_low+2-1^-2 acid_low+1-3^-5 acid_low+3-5",
      "pad_f+4 pad_g+4 pad_am+4^-5 pad_am"},
-    // 12-13 second face: the groove back on Am G F E, a new line.
-    {"hit_kick kick kick kick", "beat_clap beat_clap beat_clap beat_clap", "acid_b+3-5 acid_b+5-3 acid_b+3-6 acid_b+6-4^-5",
+    // 12-13 second face: the groove back on Am G F E, a new line; the kick
+    // drops out under a clap roll into the break.
+    {"hit_kick kick kick_b kick_c", "beat_clap beat_clap beat_clap beat_clap", "acid_b+3-5 acid_b+5-3^-2 acid_b+3-6^-4 acid_b+6-4^-5",
      "pad_am pad_g pad_f pad_c^4"},
-    {"kick kick kick kick_fill", "beat_clap beat_clap beat_clap snare_fill", "acid_b+4-6 acid_b+6-4 acid_b+4-6 acid_b+6-5^-5",
+    {"kick kick_b kick kick_stop", "beat_clap beat_clap beat_clap clap_roll", "acid_b+4-6 acid_b+6-4^-2 acid_b+4-6^-4 acid_b+6-5^-5",
      "pad_am pad_g pad_f pad_c^4"},
-    // 14-15 text: break as before.
-    {"hit - - -", "claps_soft claps_soft claps_soft claps_soft", "acid_low+0-2 acid_low+2-0 acid_low+0-2 acid_low+2-1",
-     "pad_f+4 pad_g+4 pad_am+4^-5 pad_am+4"},
-    {"- - - kick_build", "claps_soft claps_soft claps_soft snare_roll", "acid_low+1-3 acid_low+3-1 acid_low+1-3 acid_low+3-5",
-     "pad_f+4 pad_g+4 pad_am+4^-5 pad_am"},
-    // 16-17 third face: more energy, open hats, stabs.
-    {"hit_kick kick kick kick", "beat_open beat_open beat_open beat_open", "acid_c+4-6 acid_c+6-4 acid_c+4-7 acid_c+7-5",
+    // 14-15 text: a break of its own: the 303 alone, on both sides, dry
+    // claps on the beat, the filter swept up and back down, the line on the
+    // roots of Am G F E in 15; a clap build into 16.
+    {"hit - - -", "claps_dry claps_dry claps_dry claps_dry", "acid_solo+2-5 acid_solo+5-8 acid_solo+8-9 acid_solo+9-6",
+     "acid_solo+2-5~ acid_solo+5-8~ acid_solo+8-9~ acid_solo+9-6~"},
+    {"- - - -", "claps_dry claps_dry claps_dry clap_build", "acid_solo+6-3 acid_solo+3-6^-2 acid_solo+6-9^-4 acid_solo+9-7^-5",
+     "acid_solo+6-3~ acid_solo+3-6^-2~ acid_solo+6-9^-4~ acid_solo+9-7^-5~"},
+    // 16-17 third face: more energy, open hats, stabs; rising toms into the break.
+    {"hit_kick kick_b kick kick_c", "beat_open beat_open beat_open beat_open", "acid_c+4-6 acid_c+6-4^-4 acid_c+4-7^-9 acid_c+7-5^-2",
      "stab stab^-4 stab^3 stab^-2"},
-    {"kick kick kick kick_fill", "beat_open beat_open beat_open snare_fill", "acid_c+5-7 acid_c+7-5 acid_c+5-7 acid_c+7-6",
+    {"kick kick_b kick tom_rise", "beat_open beat_open beat_open open_fill", "acid_c+5-7 acid_c+7-5^-4 acid_c+5-7^-9 acid_c+7-6^-2",
      "stab stab^-4 stab^3 stab^-2"},
-    // 18-19 text: the longest sweep, closed to open over eight bars.
-    {"hit - - -", "claps_soft claps_soft claps_soft claps_soft", "acid_sweep+0-1 acid_sweep+1-2 acid_sweep+2-3 acid_sweep+3-4",
+    // 18-19 text: the longest sweep, closed to open over eight bars, the
+    // line an octave down in 19 under eighth kicks rising into the peak.
+    {"hit - - -", "claps_soft claps_soft claps_soft claps_soft", "acid_sweep+0-1^-4 acid_sweep+1-2^-2 acid_sweep+2-3^-5 acid_sweep+3-4",
      "pad_f+4 pad_g+4 pad_am+4^-5 pad_am+4"},
-    {"- - - kick_build", "claps_soft claps_soft claps_soft snare_roll", "acid_sweep+4-5 acid_sweep+5-6 acid_sweep+6-8 acid_sweep+7-9",
+    {"- - - kick_pulse", "claps_soft claps_soft claps_soft snare_roll", "acid_sweep+4-5^-16 acid_sweep+5-6^-14 acid_sweep+6-8^-17 acid_sweep+7-9^-12",
      "pad_f+4 pad_g+4 pad_am+4^-5 pad_am"},
-    // 20-21 fourth face: the peak, on Am G F E.
-    {"hit_kick kick kick kick", "beat_peak beat_peak beat_peak beat_peak", "acid_d+7-9 acid_d+9-7 acid_d+7-9 acid_c+9-8",
+    // 20-21 fourth face: the peak, on Am G F E, the 303 wide open and
+    // accented; a kick roll under a snare roll into 22.
+    {"hit_kick kick_c kick_b kick_c", "beat_peak beat_peak beat_peak beat_peak", "acid_peak+7-9 acid_peak+9-8^-2 acid_peak+8-9^-4 acid_peak+9-7^-5",
      "stab_peak stab_peak^-2 stab_peak^-4 stab_peak^-5"},
-    {"kick kick kick kick_fill", "beat_peak beat_peak beat_peak snare_fill", "acid_d+8-9 acid_d+9-7 acid_d+8-9 acid_c+9-7",
+    {"kick kick_c kick_b kick_roll", "beat_peak beat_peak beat_peak peak_fill", "acid_peak+8-9 acid_peak+9-7^-2 acid_peak+8-9^-4 acid_peak+9-8^-5",
      "stab_peak stab_peak^-2 stab_peak^-4 stab_peak^-5"},
-    // 22-23 photo and credits: the theme on the lead, resolving.
-    {"hit_kick kick kick kick", "beat_clap beat_clap beat_clap beat_clap", "acid_a+3-5 acid_a+5-3 acid_a+3-5 acid_a2+5-3",
+    // 22-23 photo and credits: the theme on the lead, resolving to A.
+    {"hit_kick kick kick_b kick", "beat_clap beat_clap beat_clap beat_clap", "acid_a+3-5 acid_a+5-3^-4 acid_a+3-5^-9 acid_a2+5-3^-2",
      "lead_1 lead_2 lead_3 lead_4"},
-    {"kick kick kick kick", "beat_clap beat_clap beat_clap beat_clap", "acid_a+3-5 acid_a+4-2 acid_a+2-4 acid_a2+3-1",
+    {"kick kick_b kick kick_c", "beat_clap beat_clap beat_clap beat_clap", "acid_a+3-5 acid_a+4-2^-4 acid_a+2-4^-9 acid_a2+3-1",
      "lead_1 lead_2 lead_7 lead_8"},
     // 24 the end: a last hit, the pad and a 303 phrase fading with the
     // picture, silent from the second bar.
@@ -224,7 +263,9 @@ BarMarks ParseBar(std::string_view token) {
   return marks;
 }
 
-void LayBar(Pattern& pattern, int channel, int bar, std::string_view token) {
+using Shifts = std::array<int, kInstrumentSlots>;
+
+void LayBar(Pattern& pattern, int channel, int bar, std::string_view token, const Shifts& note_shift) {
   if (token == "-") return;
   const BarMarks marks = ParseBar(token);
   const Phrase& phrase = FindPhrase(marks.name);
@@ -235,7 +276,8 @@ void LayBar(Pattern& pattern, int channel, int bar, std::string_view token) {
       if (cell.instrument > kInstrumentSlots) throw std::invalid_argument("no such instrument in \"" + std::string(token) + "\"");
     }
     if (cell.period != 0) {
-      cell.period = ShiftPeriod(cell.period, marks.semitones);
+      const int moved = cell.instrument != 0 ? note_shift[static_cast<std::size_t>(cell.instrument - 1)] : 0;
+      cell.period = ShiftPeriod(cell.period, marks.semitones + moved);
       // A fine slide up by one period on the note's first tick.
       if (marks.sharp && cell.effect == 0 && cell.param == 0) cell = {cell.period, cell.instrument, 0xe, 0x11};
     }
@@ -243,14 +285,14 @@ void LayBar(Pattern& pattern, int channel, int bar, std::string_view token) {
   }
 }
 
-void LayChannel(Pattern& pattern, int channel, std::string_view bars) {
+void LayChannel(Pattern& pattern, int channel, std::string_view bars, const Shifts& note_shift) {
   int bar = 0;
   std::size_t at = 0;
   while (at < bars.size()) {
     const std::size_t end = std::min(bars.find(' ', at), bars.size());
     if (end > at) {
       if (bar >= 4) throw std::invalid_argument("more than four bars in \"" + std::string(bars) + "\"");
-      LayBar(pattern, channel, bar++, bars.substr(at, end - at));
+      LayBar(pattern, channel, bar++, bars.substr(at, end - at), note_shift);
     }
     at = end + 1;
   }
@@ -259,14 +301,14 @@ void LayChannel(Pattern& pattern, int channel, std::string_view bars) {
 
 }  // namespace
 
-std::vector<Pattern> BuildPatterns() {
+std::vector<Pattern> BuildPatterns(const Shifts& note_shift) {
   std::vector<Pattern> patterns;
   for (const Plan& plan : kArrangement) {
     Pattern pattern{};
-    LayChannel(pattern, 0, plan.kick);
-    LayChannel(pattern, 1, plan.beat);
-    LayChannel(pattern, 2, plan.acid);
-    LayChannel(pattern, 3, plan.chords);
+    LayChannel(pattern, 0, plan.kick, note_shift);
+    LayChannel(pattern, 1, plan.beat, note_shift);
+    LayChannel(pattern, 2, plan.acid, note_shift);
+    LayChannel(pattern, 3, plan.chords, note_shift);
     patterns.push_back(pattern);
   }
   return patterns;

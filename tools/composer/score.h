@@ -2,6 +2,7 @@
 // that lays four bars a channel into each of the 25 patterns.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "module.h"
@@ -10,6 +11,8 @@ namespace composer {
 
 constexpr int kPositions = 25;
 
-std::vector<Pattern> BuildPatterns();
+// note_shift[n - 1]: semitones every note of instrument n moves (see
+// Instrument::note_shift).
+std::vector<Pattern> BuildPatterns(const std::array<int, kInstrumentSlots>& note_shift);
 
 }  // namespace composer

@@ -16,15 +16,23 @@ struct LoopedTone {
 
 enum class Wave { kSaw, kSquare };
 
+// One setting of the 303's filter: the cutoff the envelope decays to, the
+// resonance (4 whistles on its own), the level into the filter (the lower,
+// the less the filter's own saturation tames the resonance) and the drive
+// of the saturation after it (1 is gentle, 5 is hard).
+struct AcidFilter {
+  double base_hz, resonance, input, drive;
+};
 // A 303-style note on A2: oscillator through the resonant low-pass with a
-// decaying filter envelope that starts 4.5 times above base_hz, then
-// driven into saturation by drive (1 is gentle, 5 is hard).
-Signal RenderAcid(Wave wave, double base_hz, double drive);
-// A looped chord pad; notes in Hz, each as three detuned saws.
-LoopedTone RenderPad(const std::vector<double>& notes_hz, double cutoff_hz);
+// decaying filter envelope that starts up to 4.5 times above base_hz (never
+// above 4.6 kHz), then saturated.
+Signal RenderAcid(Wave wave, const AcidFilter& filter);
+// A looped chord pad; notes in Hz, each as three detuned saws, the loop
+// loop_s long at rate_hz (a dark pad needs only a low rate).
+LoopedTone RenderPad(const std::vector<double>& notes_hz, double cutoff_hz, double loop_s, double rate_hz);
 // The opening: one chord a bar, fading in while the filter opens, as one
-// long sample played on A-2.
-Signal RenderSwell(const std::vector<std::vector<double>>& chords_hz, double bar_s);
+// long sample at rate_hz.
+Signal RenderSwell(const std::vector<std::vector<double>>& chords_hz, double bar_s, double rate_hz);
 // Looped leads on A4: a plain square and a detuned saw.
 LoopedTone RenderSquareLead();
 LoopedTone RenderSawLead();

@@ -1,87 +1,64 @@
 // music_figures SHOW.WAV FRAMES.CSV: the capture's audio measured per song
 // position (the log says which position each frame shows): the level of
 // each side, how much of the position a side spends below -60 dBFS, the
-// peak, the level above 2 kHz, the spectral centroid, and the level of the
-// show's last row.
-// Prints a Markdown table.
+// balance of the low end, the peak, the share of the power above 2 kHz, the
+// spectral centroid, how far the second break's spectrum lies from the
+// first's, and the level of the show's last row.
+// music_figures --steps MODULE: the 303's filter steps in the module, each
+// sample's resonant peak against a plain saw over its first 40 ms.
+// Prints Markdown tables.
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "capture_log.h"
+#include "spectrum.h"
 #include "wav_log.h"
 
 namespace {
 
 using LoggedFrame = capture_log::Row;
 using music_figures::Stereo;
+using music_spectrum::BandPower;
+using music_spectrum::BinHz;
+using music_spectrum::PowerSpectrum;
 
 constexpr double kQuietDb = -60.0;
-constexpr std::size_t kFftSize = 4096;
 constexpr double kHighHz = 2000.0;
+constexpr double kLowHz = 120.0;
 
 double Db(double amplitude) { return amplitude > 0 ? 20.0 * std::log10(amplitude) : -200.0; }
-
-void Fft(std::vector<std::complex<double>>& x) {
-  const std::size_t n = x.size();
-  for (std::size_t i = 1, j = 0; i < n; ++i) {
-    std::size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(x[i], x[j]);
-  }
-  for (std::size_t len = 2; len <= n; len <<= 1) {
-    const std::complex<double> turn = std::polar(1.0, -2.0 * M_PI / static_cast<double>(len));
-    for (std::size_t i = 0; i < n; i += len) {
-      std::complex<double> w = 1.0;
-      for (std::size_t k = 0; k < len / 2; ++k) {
-        const std::complex<double> a = x[i + k], b = x[i + k + len / 2] * w;
-        x[i + k] = a + b;
-        x[i + k + len / 2] = a - b;
-        w *= turn;
-      }
-    }
-  }
-}
+double PowerDb(double power) { return power > 0 ? 10.0 * std::log10(power) : -200.0; }
 
 struct Spectrum {
   double centroid_hz = 0;
   double high_share = 0;  // of the power, above kHighHz
 };
 
-// Power-weighted mean frequency of the mono mix, from Hann-windowed blocks,
-// and how much of the power lies above kHighHz.
-Spectrum MeasureSpectrum(const std::vector<float>& mono, uint32_t rate_hz) {
-  std::vector<double> power(kFftSize / 2, 0.0);
-  for (std::size_t start = 0; start + kFftSize <= mono.size(); start += kFftSize) {
-    std::vector<std::complex<double>> block(kFftSize);
-    for (std::size_t i = 0; i < kFftSize; ++i) {
-      const double hann = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / kFftSize);
-      block[i] = mono[start + i] * hann;
-    }
-    Fft(block);
-    for (std::size_t k = 0; k < power.size(); ++k) power[k] += std::norm(block[k]);
-  }
-  double weighted = 0, total = 0, high = 0;
+// Power-weighted mean frequency, and how much of the power lies above kHighHz.
+Spectrum MeasureSpectrum(const std::vector<double>& power, uint32_t rate_hz) {
+  double weighted = 0, total = 0;
   for (std::size_t k = 1; k < power.size(); ++k) {
-    const double hz = static_cast<double>(k) * rate_hz / kFftSize;
-    weighted += power[k] * hz;
+    weighted += power[k] * BinHz(k, rate_hz);
     total += power[k];
-    if (hz >= kHighHz) high += power[k];
   }
   if (total <= 0) return {};
-  return {weighted / total, high / total};
+  return {weighted / total, BandPower(power, rate_hz, kHighHz, 1e9) / total};
 }
 
 struct Span {
   double left_sq = 0, right_sq = 0;
   std::size_t samples = 0, frames = 0, quiet_left = 0, quiet_right = 0;
   float peak = 0;
-  std::vector<float> mono;
+  std::vector<float> left, right, mono;
 
   void Add(const Stereo& audio, std::size_t from, std::size_t to) {
     double frame_left = 0, frame_right = 0;
@@ -90,6 +67,8 @@ struct Span {
       frame_left += l * l;
       frame_right += r * r;
       peak = std::max({peak, std::abs(l), std::abs(r)});
+      left.push_back(l);
+      right.push_back(r);
       mono.push_back(0.5f * (l + r));
     }
     const double n = static_cast<double>(std::max<std::size_t>(to - from, 1));
@@ -99,6 +78,12 @@ struct Span {
     right_sq += frame_right;
     samples += to - from;
     ++frames;
+  }
+  void Add(const Span& other) {
+    left_sq += other.left_sq;
+    right_sq += other.right_sq;
+    samples += other.samples;
+    mono.insert(mono.end(), other.mono.begin(), other.mono.end());
   }
   double LeftDb() const { return Db(std::sqrt(left_sq / static_cast<double>(samples))); }
   double RightDb() const { return Db(std::sqrt(right_sq / static_cast<double>(samples))); }
@@ -134,16 +119,22 @@ Figures Measure(const Stereo& audio, const std::vector<LoggedFrame>& log) {
 }
 
 void Print(const Figures& f, uint32_t rate_hz) {
-  std::printf("| Position | Left RMS | Right RMS | L−R dB | Left < −60 | Right < −60 | Peak | RMS | Above 2 kHz | Centroid Hz |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+  std::printf("| Position | Left RMS | Right RMS | L−R dB | Low L−R dB | Left < −60 | Right < −60 | Peak | RMS | Above 2 kHz | "
+              "Above 2 kHz %% | Centroid Hz |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   double groove_sq = 0;
   std::size_t groove_samples = 0;
+  float peak = 0;
   for (const auto& [position, s] : f.positions) {
-    const Spectrum spectrum = MeasureSpectrum(s.mono, rate_hz);
-    std::printf("| %d | %.1f | %.1f | %+.1f | %.0f %% | %.0f %% | %.1f | %.1f | %.1f | %.0f |\n", position, s.LeftDb(),
-                s.RightDb(), s.LeftDb() - s.RightDb(), 100.0 * s.quiet_left / s.frames,
-                100.0 * s.quiet_right / s.frames, Db(s.peak), s.RmsDb(),
-                s.RmsDb() + 10.0 * std::log10(std::max(spectrum.high_share, 1e-20)), spectrum.centroid_hz);
+    const Spectrum spectrum = MeasureSpectrum(PowerSpectrum(s.mono), rate_hz);
+    const double low_left = BandPower(PowerSpectrum(s.left), rate_hz, 0, kLowHz);
+    const double low_right = BandPower(PowerSpectrum(s.right), rate_hz, 0, kLowHz);
+    std::printf("| %d | %.1f | %.1f | %+.1f | %+.1f | %.0f %% | %.0f %% | %.1f | %.1f | %.1f | %.1f %% | %.0f |\n", position,
+                s.LeftDb(), s.RightDb(), s.LeftDb() - s.RightDb(), PowerDb(low_left) - PowerDb(low_right),
+                100.0 * s.quiet_left / s.frames, 100.0 * s.quiet_right / s.frames, Db(s.peak), s.RmsDb(),
+                s.RmsDb() + 10.0 * std::log10(std::max(spectrum.high_share, 1e-20)), 100.0 * spectrum.high_share,
+                spectrum.centroid_hz);
+    peak = std::max(peak, s.peak);
     if (position >= 8 && position <= 23) {
       groove_sq += s.left_sq + s.right_sq;
       groove_samples += 2 * s.samples;
@@ -152,20 +143,88 @@ void Print(const Figures& f, uint32_t rate_hz) {
   if (groove_samples > 0) {
     std::printf("\nPositions 8–23: RMS %.1f dBFS\n", Db(std::sqrt(groove_sq / static_cast<double>(groove_samples))));
   }
+  std::printf("Peak of the whole show: %.2f dBFS\n", Db(peak));
   if (f.last_row.samples > 0) {
     std::printf("Last row (%d/%d, %zu frames): RMS %.1f dBFS, peak %.1f dBFS\n", f.last_position, f.last_row_number,
                 f.last_row.frames, f.last_row.RmsDb(), Db(f.last_row.peak));
+  }
+  // The second break against the first: their long-term spectra, each
+  // relative to its own power, band by band.
+  const auto has = [&](int p) { return f.positions.count(p) > 0; };
+  if (has(10) && has(11) && has(14) && has(15)) {
+    Span first, second;
+    first.Add(f.positions.at(10));
+    first.Add(f.positions.at(11));
+    second.Add(f.positions.at(14));
+    second.Add(f.positions.at(15));
+    const music_spectrum::Bands a = music_spectrum::ThirdOctaves(first.mono, rate_hz);
+    const music_spectrum::Bands b = music_spectrum::ThirdOctaves(second.mono, rate_hz);
+    std::size_t widest = 0;
+    for (std::size_t i = 0; i < a.level_db.size(); ++i) {
+      if (std::abs(b.level_db[i] - a.level_db[i]) > std::abs(b.level_db[widest] - a.level_db[widest])) widest = i;
+    }
+    std::printf("Positions 14–15 against 10–11: RMS %+.1f dB; level-matched third-octave bands 50 Hz–10 kHz differ by up to "
+                "%+.1f dB (at %.0f Hz)\n",
+                second.RmsDb() - first.RmsDb(), b.level_db[widest] - a.level_db[widest], a.centres_hz[widest]);
+  }
+}
+
+// The module's sample table: slot n's bytes.
+struct ModuleSamples {
+  std::vector<std::string> names;
+  std::vector<std::vector<int8_t>> data;
+};
+
+ModuleSamples ReadSamples(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (b.size() < 1084 || std::memcmp(b.data() + 1080, "M.K.", 4) != 0) throw std::runtime_error(path + ": not an M.K. module");
+  int patterns = 0;
+  for (std::size_t i = 0; i < 128; ++i) patterns = std::max(patterns, b[952 + i] + 1);
+  std::size_t at = 1084 + static_cast<std::size_t>(patterns) * 1024;
+  ModuleSamples out;
+  for (std::size_t slot = 0; slot < 31; ++slot) {
+    const std::size_t header = 20 + slot * 30;
+    const std::size_t length = (b[header + 22] << 8 | b[header + 23]) * 2u;
+    if (at + length > b.size()) throw std::runtime_error(path + ": sample data cut short");
+    out.names.emplace_back(reinterpret_cast<const char*>(b.data() + header), strnlen(reinterpret_cast<const char*>(b.data() + header), 22));
+    out.data.emplace_back(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + length));
+    at += length;
+  }
+  return out;
+}
+
+// The acid samples sound A (110 Hz) when played on A-2, at the rate of
+// ProTracker period 254. Over the first 40 ms each harmonic's level
+// relative to the fundamental is set against a plain band-limited saw's;
+// the largest excess is the resonant peak, and where it lies.
+void PrintSteps(const std::string& path) {
+  constexpr double kRate_hz = 7093789.2 / (2.0 * 254);
+  constexpr double kNote_hz = 110.0;
+  const ModuleSamples samples = ReadSamples(path);
+  const auto span = static_cast<std::size_t>(0.040 * kRate_hz);
+  std::printf("| Slot | Sample | Peak over a plain saw, first 40 ms | at Hz |\n|---|---|---|---|\n");
+  for (std::size_t slot = 0; slot < samples.names.size(); ++slot) {
+    if (samples.names[slot].rfind("acid", 0) != 0 || samples.data[slot].size() < span) continue;
+    std::vector<double> x(span);
+    for (std::size_t i = 0; i < span; ++i) x[i] = samples.data[slot][i] / 128.0;
+    const music_spectrum::Peak peak = music_spectrum::ResonantPeak(x, kRate_hz, kNote_hz);
+    std::printf("| %02zX | %s | %+.1f dB | %.0f |\n", slot + 1, samples.names[slot].c_str(), peak.excess_db, peak.hz);
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: music_figures SHOW.WAV FRAMES.CSV\n");
-    return 2;
-  }
   try {
+    if (argc == 3 && std::string(argv[1]) == "--steps") {
+      PrintSteps(argv[2]);
+      return 0;
+    }
+    if (argc != 3) {
+      std::fprintf(stderr, "usage: music_figures SHOW.WAV FRAMES.CSV | music_figures --steps MODULE\n");
+      return 2;
+    }
     const Stereo audio = music_figures::ReadWav(argv[1]);
     Print(Measure(audio, capture_log::Read(argv[2])), audio.rate_hz);
   } catch (const std::exception& e) {

@@ -1,29 +1,104 @@
-// vexilune's page: loads the program and its data files, keeps SOUND.CFG in
-// the browser's storage, paints the screen at each display refresh, and runs
-// the audio output the program feeds.
+// vexilune's page: loads the program and its data files with a progress bar,
+// keeps SOUND.CFG in the browser's storage, paints the screen at each display
+// refresh, runs the audio output the program feeds, and gives touch screens
+// and screen readers their way into the show.
 'use strict';
 
 (function () {
   const kStorageKey = 'vexilune/SOUND.CFG';
   const kDataFiles = ['vexilune.mod', 'vexilune.fnt'];
-  // The picture is 4:3; these are its smallest whole-number size in pixels.
-  const kUnitWidth = 320;
-  const kUnitHeight = 240;
   // The player mixes at 4000 to 49170 Hz.
   const kMaxRateHz = 49170;
+  // A file from which nothing has come for this long is given up.
+  const kStallMs = window.vexiluneStallMs || 20000;
 
   const $ = (id) => document.getElementById(id);
   const canvas = $('screen');
   const stage = $('stage');
+  const touchDevice = window.matchMedia('(any-pointer: coarse)').matches || navigator.maxTouchPoints > 0;
 
+  let failed = false;
   function showMessage(text) {
-    $('message').textContent = text;
+    failed = true;
+    $('message-text').textContent = text;
+    $('progress').hidden = true;
+    $('progress-text').textContent = '';
     $('message').hidden = false;
     canvas.hidden = true;
+    announce(text);
   }
 
+  // A passing word above the picture.
+  let noteTimer = 0;
   function note(text) {
     $('note').textContent = text;
+    clearTimeout(noteTimer);
+    noteTimer = setTimeout(() => ($('note').textContent = ''), 10000);
+  }
+
+  // --- The live region: what changed, once per change ------------------------
+  const announced = [];
+  function announce(text) {
+    if (!text) return;
+    announced.push(text);
+    $('announce').textContent = text;
+  }
+
+  // A text screen's line without its boxes and frames.
+  const plain = (line) => line.replace(/[\u2500-\u259f]/g, ' ').replace(/\s+/g, ' ').trim();
+
+  // The words of `line` where it differs from `was`, whole words taken: a
+  // field's value as it is typed, a new entry, an error line.
+  const boundary = (c) => c === undefined || /[\s\u2500-\u259f]/.test(c);
+  function changedWords(was, line) {
+    const a = Array.from(was || '');
+    const b = Array.from(line);
+    let first = 0;
+    while (first < b.length && a[first] === b[first]) ++first;
+    let last = b.length - 1;
+    for (let i = a.length - 1; last >= first && i >= first && a[i] === b[last]; --i) --last;
+    if (first > last) return plain(line);
+    while (first > 0 && !boundary(b[first - 1])) --first;
+    while (last < b.length - 1 && !boundary(b[last + 1])) ++last;
+    return plain(b.slice(first, last + 1).join(''));
+  }
+
+  let shownLines = null;
+  let shownAttributes = null;
+  const rowAttributes = (attributes, row) => attributes.subarray(row * 80, row * 80 + 80).join();
+
+  // The lines whose words changed, and of the lines that changed colour only
+  // the one that took on the colours another one left (the highlight moved
+  // there); a screen that changed all over is read out whole.
+  function screenChanged(text, attributes) {
+    $('screen-text').textContent = text;
+    const lines = text.split('\n').slice(0, 25);
+    const before = shownLines;
+    const beforeAttributes = shownAttributes;
+    shownLines = lines;
+    shownAttributes = attributes;
+    if (before === null || beforeAttributes === null) {
+      announce(lines.map(plain).filter(Boolean).join('. '));
+      return;
+    }
+    const worded = [];
+    const coloured = [];
+    for (let row = 0; row < lines.length; ++row) {
+      if (lines[row] !== before[row]) worded.push(row);
+      else if (rowAttributes(attributes, row) !== rowAttributes(beforeAttributes, row)) coloured.push(row);
+    }
+    // Of the lines that changed colour only, those now in the colours the
+    // fewest lines have: where the highlight went, not where it left.
+    const patterns = new Map();
+    for (let row = 0; row < lines.length; ++row) {
+      const pattern = rowAttributes(attributes, row);
+      patterns.set(pattern, (patterns.get(pattern) || 0) + 1);
+    }
+    const rarest = Math.min(...coloured.map((row) => patterns.get(rowAttributes(attributes, row))));
+    const marked = coloured.filter((row) => patterns.get(rowAttributes(attributes, row)) === rarest);
+    const said = (row) => (worded.includes(row) ? changedWords(before[row], lines[row]) : plain(lines[row]));
+    const rows = worded.concat(marked).sort((a, b) => a - b);
+    announce(rows.map(said).filter(Boolean).join('. '));
   }
 
   // --- Storage: SOUND.CFG as hex under one key -------------------------------
@@ -31,7 +106,12 @@
     load() {
       try {
         const hex = window.localStorage.getItem(kStorageKey);
-        if (!hex || !/^([0-9a-f]{2})+$/.test(hex)) return null;
+        if (hex === null) return null;
+        if (!/^([0-9a-f]{2})+$/.test(hex)) {
+          window.localStorage.removeItem(kStorageKey);
+          note('The sound setup kept in this browser could not be read, so the page dropped it: the setup runs again.');
+          return null;
+        }
         return Uint8Array.from(hex.match(/../g), (pair) => parseInt(pair, 16));
       } catch (error) {
         this.refused();
@@ -50,8 +130,10 @@
       try {
         window.localStorage.removeItem(kStorageKey);
         note('The sound setup is forgotten: it runs again on the next start.');
+        return true;
       } catch (error) {
         this.refused();
+        return false;
       }
     },
     refused() {
@@ -60,57 +142,76 @@
   };
 
   // --- Screen ----------------------------------------------------------------
-  const context2d = canvas.getContext('2d', { alpha: false, willReadFrequently: true });
+  // The program's picture goes onto `source` at its own size; the canvas on
+  // the page holds it at the largest whole multiple of its pixels that fits
+  // (nearest), and the browser scales that once, linearly, to the exact 4:3
+  // rectangle: crisp edges and rows of even height.
+  const source = document.createElement('canvas');
+  const sourceContext = source.getContext('2d', { alpha: false, willReadFrequently: true });
+  const context2d = canvas.getContext('2d', { alpha: false, desynchronized: true });
   let image = null;
   let paintPending = false;
+  let fitted = { width: 0, height: 0, ratio: 1 };
 
+  let presentedCount = 0;
   function present(pixels, width, height) {
-    if (canvas.width !== width || canvas.height !== height || image === null) {
-      canvas.width = width;
-      canvas.height = height;
-      image = context2d.createImageData(width, height);
+    presentedCount += 1;
+    if (source.width !== width || source.height !== height || image === null) {
+      source.width = width;
+      source.height = height;
+      image = sourceContext.createImageData(width, height);
+      sizeCanvas();
     }
     image.data.set(pixels);
     if (!paintPending) {
       paintPending = true;
       window.requestAnimationFrame(paint);
     }
-    if (canvas.hidden) {
+    if (canvas.hidden && !failed) {
       canvas.hidden = false;
       $('message').hidden = true;
+      document.body.classList.add('running');
       fit();
+      if (!document.activeElement || document.activeElement === document.body) canvas.focus({ preventScroll: true });
     }
   }
 
   // The most recent scan-out, at the display refresh after it; a still
   // picture asks for no refreshes at all.
+  let firstPictureMs = null;
+  let firstTitleMs = null;
   function paint() {
     paintPending = false;
-    context2d.putImageData(image, 0, 0);
+    if (image === null) return;
+    sourceContext.putImageData(image, 0, 0);
+    context2d.imageSmoothingEnabled = false;
+    context2d.drawImage(source, 0, 0, canvas.width, canvas.height);
+    if (firstPictureMs === null) firstPictureMs = performance.now();
+    if (firstTitleMs === null && /hit space/i.test($('screen-text').textContent)) firstTitleMs = performance.now();
   }
 
-  // The largest whole multiple of 320×240 device pixels that fits, else the
-  // largest 4:3 rectangle that does.
+  // The largest 4:3 rectangle of whole device pixels that the stage holds.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const box = stage.getBoundingClientRect();
-    const width = box.width * ratio;
-    const height = box.height * ratio;
-    const scale = Math.floor(Math.min(width / kUnitWidth, height / kUnitHeight));
-    let w;
-    let h;
-    if (scale >= 1) {
-      w = kUnitWidth * scale;
-      h = kUnitHeight * scale;
-    } else if (width * 3 >= height * 4) {
-      h = height;
-      w = (height * 4) / 3;
-    } else {
-      w = width;
-      h = (width * 3) / 4;
+    let width = Math.floor(box.width * ratio);
+    let height = Math.floor(box.height * ratio);
+    if (width * 3 > height * 4) width = Math.floor((height * 4) / 3);
+    else height = Math.floor((width * 3) / 4);
+    fitted = { width: Math.max(width, 4), height: Math.max(height, 3), ratio };
+    sizeCanvas();
+  }
+
+  function sizeCanvas() {
+    const across = Math.max(1, Math.floor(fitted.width / source.width)) * source.width;
+    const down = Math.max(1, Math.floor(fitted.height / source.height)) * source.height;
+    if (canvas.width !== across || canvas.height !== down) {
+      canvas.width = across;
+      canvas.height = down;
+      if (image !== null) paint();
     }
-    canvas.style.width = w / ratio + 'px';
-    canvas.style.height = h / ratio + 'px';
+    canvas.style.width = fitted.width / fitted.ratio + 'px';
+    canvas.style.height = fitted.height / fitted.ratio + 'px';
   }
 
   function toggleFullScreen() {
@@ -122,81 +223,6 @@
   }
 
   // --- Audio output ------------------------------------------------------------
-  // Blocks of interleaved stereo floats, played in order; silence where it
-  // runs dry. Used inside the worklet and by the ScriptProcessor fallback.
-  class SampleQueue {
-    constructor() {
-      this.blocks = [];
-      this.offset = 0;
-      this.queued = 0;
-      this.played = 0;
-    }
-    push(block) {
-      this.blocks.push(block);
-      this.queued += block.length / 2;
-    }
-    // The frames dropped count as passed, so the stream's frame count stays
-    // that of the frames written to it.
-    clear() {
-      this.played += this.queued;
-      this.blocks = [];
-      this.offset = 0;
-      this.queued = 0;
-    }
-    pull(left, right) {
-      let n = 0;
-      while (n < left.length && this.blocks.length > 0) {
-        const block = this.blocks[0];
-        while (n < left.length && this.offset < block.length) {
-          left[n] = block[this.offset];
-          right[n] = block[this.offset + 1];
-          this.offset += 2;
-          n += 1;
-        }
-        if (this.offset >= block.length) {
-          this.blocks.shift();
-          this.offset = 0;
-        }
-      }
-      left.fill(0, n);
-      right.fill(0, n);
-      this.queued -= n;
-      this.played += n;
-    }
-  }
-
-  // Runs in the AudioWorkletGlobalScope (built into the worklet's source).
-  function workletMain() {
-    class VexiluneOutput extends AudioWorkletProcessor {
-      constructor() {
-        super();
-        this.queue = new SampleQueue();
-        this.quanta = 0;
-        this.port.onmessage = (event) => {
-          if (event.data === 'clear') this.queue.clear();
-          else this.queue.push(event.data);
-        };
-      }
-      process(inputs, outputs) {
-        const out = outputs[0];
-        this.queue.pull(out[0], out[1]);
-        // About every 93 ms: where the stream stands, which also asks the
-        // program for more should it be busy or asleep (it tops the stream
-        // up itself at every frame it shows).
-        this.quanta += 1;
-        if (this.quanta % 32 === 0) {
-          this.port.postMessage({
-            frame: this.queue.played,
-            at: currentTime + out[0].length / sampleRate,
-            queued: this.queue.queued,
-          });
-        }
-        return true;
-      }
-    }
-    registerProcessor('vexilune-output', VexiluneOutput);
-  }
-
   const audio = {
     context: null,
     worklet: null, // the promise of the worklet's module, or null without worklets
@@ -226,11 +252,7 @@
           this.context = null;
           return;
         }
-        if (this.context.audioWorklet) {
-          const source = SampleQueue.toString() + '\n(' + workletMain.toString() + ')();\n';
-          const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
-          this.worklet = this.context.audioWorklet.addModule(url);
-        }
+        if (this.context.audioWorklet) this.worklet = this.context.audioWorklet.addModule('audio_output.js');
       }
       if (this.context.state === 'suspended' && !this.resting) this.context.resume().catch(() => {});
     },
@@ -283,7 +305,7 @@
     },
 
     startFallback(onReport) {
-      const queue = new SampleQueue();
+      const queue = new window.VexiluneSampleQueue();
       const node = this.context.createScriptProcessor(2048, 0, 2);
       node.onaudioprocess = (event) => {
         const out = event.outputBuffer;
@@ -347,31 +369,218 @@
     },
   };
 
+  // --- Keys ------------------------------------------------------------------
+  // The program listens to the whole window. Before it: Tab moves the focus
+  // and never reaches it; a focused button or link takes Enter and Space
+  // itself; and a key already held when the page loaded (the Space that
+  // started it again) repeats into nothing until it is pressed afresh.
+  const pressedHere = new Set();
+  let repeatsIgnored = 0;
+  function keyGuard(event) {
+    const target = event.target;
+    const onControl = target instanceof Element && target !== canvas && target.closest('button, a') !== null;
+    const activates = event.code === 'Enter' || event.code === 'NumpadEnter' || event.code === 'Space';
+    if (event.code === 'Tab' || (onControl && activates && !event.altKey)) {
+      event.stopImmediatePropagation();
+      return;
+    }
+    if (event.type === 'keyup') {
+      pressedHere.delete(event.code);
+    } else if (!event.repeat) {
+      pressedHere.add(event.code);
+    } else if (!pressedHere.has(event.code)) {
+      repeatsIgnored += 1;
+      event.preventDefault();
+      event.stopImmediatePropagation();
+    }
+  }
+  window.addEventListener('keydown', keyGuard, true);
+  window.addEventListener('keyup', keyGuard, true);
+
+  // A key as the keyboard would send it, for the on-screen keys and taps.
+  function sendKey(code, key) {
+    for (const type of ['keydown', 'keyup']) {
+      window.dispatchEvent(new KeyboardEvent(type, { code, key, bubbles: true, cancelable: true }));
+    }
+  }
+
+  const kTouchKeys = [
+    ['↑', 'ArrowUp', 'ArrowUp', 'Up'],
+    ['↓', 'ArrowDown', 'ArrowDown', 'Down'],
+    ['←', 'ArrowLeft', 'ArrowLeft', 'Left'],
+    ['→', 'ArrowRight', 'ArrowRight', 'Right'],
+    ['Enter', 'Enter', 'Enter'],
+    ['Esc', 'Escape', 'Escape'],
+    ['Space', 'Space', ' '],
+  ];
+  const kHexDigits = '0123456789ABCDEF';
+
+  function touchKey(label, code, key, name) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = label;
+    button.tabIndex = -1;
+    if (name) button.setAttribute('aria-label', name);
+    button.dataset.code = code;
+    button.addEventListener('click', (event) => {
+      event.preventDefault();
+      sendKey(code, key);
+      canvas.focus({ preventScroll: true });
+    });
+    return button;
+  }
+
+  // The arrows, Enter, Esc and Space; the digits (and A to F) while the
+  // setup asks for a number.
+  let digitsShown = null;
+  function buildTouchKeys() {
+    const keys = $('keys');
+    for (const [label, code, key, name] of kTouchKeys) keys.appendChild(touchKey(label, code, key, name));
+    const digits = document.createElement('span');
+    digits.className = 'digits';
+    digits.id = 'digits';
+    for (const digit of kHexDigits) {
+      const code = digit <= '9' ? 'Digit' + digit : 'Key' + digit;
+      digits.appendChild(touchKey(digit, code, digit));
+    }
+    digits.appendChild(touchKey('⌫', 'Backspace', 'Backspace', 'Backspace'));
+    keys.appendChild(digits);
+    keys.hidden = false;
+  }
+
+  function showDigitsFor(text) {
+    if (!touchDevice) return;
+    const wanted = /HEXADECIMAL/.test(text) ? kHexDigits : /DECIMAL/.test(text) ? '0123456789' : '';
+    if (wanted === digitsShown) return;
+    digitsShown = wanted;
+    const digits = $('digits');
+    digits.hidden = wanted === '';
+    for (const button of digits.children) {
+      button.hidden = button.dataset.code !== 'Backspace' && !wanted.includes(button.textContent);
+    }
+    fit();
+  }
+
+  // The picture tapped or clicked: Space on the title (the gesture that
+  // opens the sound), a new start on the goodbye.
+  canvas.addEventListener('click', () => {
+    canvas.focus({ preventScroll: true });
+    if (ended !== null) startAgain();
+    else if (/hit space/i.test($('screen-text').textContent)) sendKey('Space', ' ');
+  });
+
+  // The help line in full, and in short where the bar is narrow.
+  function help(text, short = text) {
+    const line = $('help');
+    if (line.dataset.text === text) return;
+    line.dataset.text = text;
+    line.replaceChildren();
+    for (const [words, kind] of [[text, 'long'], [short, 'short']]) {
+      const span = document.createElement('span');
+      span.className = kind;
+      span.textContent = words;
+      if (kind === 'short') span.setAttribute('aria-hidden', 'true');
+      line.appendChild(span);
+    }
+    line.title = text;
+    announce(text);
+  }
+
   // --- The program's end ---------------------------------------------------------
   let ended = null;
+  let storedConfig = null;
   function programEnded(status) {
     ended = { status };
+    const soundError = status !== 0 && storedConfig !== null && /^\s*Sound Error/.test($('screen-text').textContent);
     $('again').hidden = false;
-    $('help').textContent =
-      status === 0 ? 'The show has ended. Space or Enter starts it again.' : 'The program ended with an error (the line on the screen says which). Space or Enter starts it again.';
+    $('forget-again').hidden = !soundError;
+    $('forget').hidden = soundError;
+    const again = touchDevice ? 'Tap the picture or Start again' : 'Space or Enter starts it again';
+    const againShort = touchDevice ? 'Tap to start again' : 'Space: again';
+    if (soundError) help('The sound setup kept in this browser did not work: forget it and start again to run the setup.', 'The setup did not work');
+    else if (status === 0) help('The show has ended. ' + again + '.', againShort);
+    else help('The program ended with an error (the line on the screen says which). ' + again + '.', 'Error. ' + againShort);
   }
   function startAgain() {
     window.location.reload();
   }
 
   // --- Loading -----------------------------------------------------------------
-  function loadFile(name) {
-    return fetch(name).then((response) => {
-      if (!response.ok) throw new Error(name + ' (the server answered ' + response.status + ')');
-      return response.arrayBuffer();
-    }, () => {
-      throw new Error(name + ' (the server did not answer)');
-    });
+  // Bytes of the wasm and the data files as they arrive, for the bar.
+  const arriving = new Map();
+  function showProgress() {
+    let got = 0;
+    let total = 0;
+    for (const file of arriving.values()) {
+      got += file.got;
+      total += Math.max(file.total, file.got);
+    }
+    if (failed || total === 0) return;
+    $('progress').hidden = false;
+    $('progress').value = got / total;
+    $('progress-text').textContent = `${Math.round(got / 1024)} of ${Math.round(total / 1024)} KB`;
   }
 
-  function installFiles(Module, config) {
+  class LoadError extends Error {}
+
+  // The file's bytes; an error that names it and says what went wrong.
+  function loadFile(name) {
+    const controller = new AbortController();
+    let timer = 0;
+    const wait = () => {
+      clearTimeout(timer);
+      timer = setTimeout(() => controller.abort(), kStallMs);
+    };
+    wait();
+    const file = { got: 0, total: 0 };
+    return fetch(name, { signal: controller.signal })
+      .then((response) => {
+        if (!response.ok) throw new LoadError(name + ' (the server answered ' + response.status + ')');
+        file.total = Number(response.headers.get('Content-Length')) || 0;
+        arriving.set(name, file);
+        showProgress();
+        if (!response.body) return response.arrayBuffer();
+        const reader = response.body.getReader();
+        const chunks = [];
+        const read = () =>
+          reader.read().then(({ done, value }) => {
+            if (done) return chunks;
+            wait();
+            chunks.push(value);
+            file.got += value.length;
+            showProgress();
+            return read();
+          });
+        return read().then((parts) => {
+          const bytes = new Uint8Array(file.got);
+          let at = 0;
+          for (const part of parts) {
+            bytes.set(part, at);
+            at += part.length;
+          }
+          return bytes.buffer;
+        });
+      })
+      .then(
+        (buffer) => {
+          clearTimeout(timer);
+          return buffer;
+        },
+        (error) => {
+          clearTimeout(timer);
+          if (error instanceof LoadError) throw error;
+          if (controller.signal.aborted) {
+            throw new LoadError(name + ': nothing came from the server for ' + Math.round(kStallMs / 1000) + ' s');
+          }
+          throw new LoadError(name + ' (the server did not answer)');
+        });
+  }
+
+  const cannotLoad = (error) => showMessage('The show cannot start: the page could not load ' + error.message + '. Reloading the page may help.');
+
+  function installFiles(Module, files, config) {
     Module.addRunDependency('data files');
-    Promise.all(kDataFiles.map(loadFile)).then((buffers) => {
+    files.then((buffers) => {
       buffers.forEach((buffer, i) => Module.FS.writeFile(kDataFiles[i], new Uint8Array(buffer)));
       if (config) Module.FS.writeFile('SOUND.CFG', config);
       // The setup writes SOUND.CFG beside itself and renames it into place;
@@ -382,9 +591,7 @@
         if (/(^|\/)sound\.cfg$/i.test(to)) storage.save(Module.FS.readFile(to));
       };
       Module.removeRunDependency('data files');
-    }, (error) => {
-      showMessage('The show cannot start: the page could not load ' + error.message + '.');
-    });
+    }, cannotLoad);
   }
 
   function start() {
@@ -392,20 +599,22 @@
       showMessage('This browser cannot run WebAssembly, which the show needs. A current Firefox, Chrome, Edge or Safari can.');
       return;
     }
-    const config = storage.load();
+    storedConfig = storage.load();
+    // Everything at once: the program's script, its wasm and the data files.
+    const wasm = loadFile('vexilune.wasm');
+    const files = Promise.all(kDataFiles.map(loadFile));
+    wasm.catch(cannotLoad);
     const Module = {
-      page: { present, textLines: (text) => ($('screen-text').textContent = text), toggleFullScreen, audio, programEnded },
-      preRun: [() => installFiles(Module, config)],
+      page: { present, textLines: (text, attributes) => { showDigitsFor(text); screenChanged(text, attributes); }, toggleFullScreen, audio, programEnded },
+      preRun: [() => installFiles(Module, files, storedConfig)],
       // The page fetches the wasm itself: the loader would wait for ever on a
       // request that fails, and a host may serve .wasm under any type.
       instantiateWasm: (imports, receive) => {
-        const run = (bytes) =>
+        wasm.then((bytes) =>
           WebAssembly.instantiate(bytes, imports).then(
             (result) => receive(result.instance),
-            (error) => showMessage('The show cannot start: this browser could not run vexilune.wasm (' + error.message + ').'));
-        loadFile('vexilune.wasm').then(run, (error) => {
-          showMessage('The show cannot start: the page could not load ' + error.message + '.');
-        });
+            (error) => showMessage('The show cannot start: this browser could not run vexilune.wasm (' + error.message + ').')),
+        () => {});
         return {};
       },
       print: (line) => console.log(line),
@@ -417,24 +626,41 @@
     window.Module = Module;
     const script = document.createElement('script');
     script.src = 'vexilune.js';
-    script.onerror = () => showMessage('The show cannot start: the page could not load vexilune.js from the server.');
+    const timer = setTimeout(() => cannotLoad(new LoadError('vexilune.js: nothing came from the server for ' + Math.round(kStallMs / 1000) + ' s')), kStallMs);
+    script.onload = () => clearTimeout(timer);
+    script.onerror = () => {
+      clearTimeout(timer);
+      cannotLoad(new LoadError('vexilune.js from the server'));
+    };
     document.body.appendChild(script);
   }
 
+  // --- The bar ---------------------------------------------------------------
+  // A button clicked with the mouse hands the focus back to the picture, so
+  // that the keys keep going to the program.
+  const backToPicture = (event) => {
+    if (event.detail > 0) canvas.focus({ preventScroll: true });
+  };
   $('full-screen').addEventListener('click', (event) => {
-    event.currentTarget.blur();
+    backToPicture(event);
     toggleFullScreen();
   });
   $('again').addEventListener('click', startAgain);
   $('forget').addEventListener('click', (event) => {
-    event.preventDefault();
+    backToPicture(event);
     storage.forget();
   });
+  $('forget-again').addEventListener('click', () => {
+    if (storage.forget()) startAgain();
+  });
   window.addEventListener('keydown', (event) => {
-    if (ended !== null && (event.code === 'Space' || event.code === 'Enter')) startAgain();
+    if (ended !== null && !event.repeat && (event.code === 'Space' || event.code === 'Enter')) startAgain();
   });
   window.addEventListener('resize', fit);
   document.addEventListener('fullscreenchange', fit);
+  $('stage').addEventListener('pointerdown', () => {
+    if (!canvas.hidden) canvas.focus({ preventScroll: true });
+  });
 
   // What the page offers for checking it from outside (tests, benchmarks).
   window.vexilune = {
@@ -443,8 +669,21 @@
     framesPlayed: () => audio.framesPlayed(),
     ended: () => ended,
     screenText: () => $('screen-text').textContent,
+    announcements: () => announced.slice(),
+    repeatsIgnored: () => repeatsIgnored,
+    frame: () => source,
+    presented: () => presentedCount,
+    firstPictureMs: () => firstPictureMs,
+    firstTitleMs: () => firstTitleMs,
   };
 
+  // The script is here: the line for its absence never shows.
+  $('stuck').hidden = true;
+  $('bar').hidden = false;
+  if (touchDevice) buildTouchKeys();
+  showDigitsFor('');
+  if (touchDevice) help('Tap the picture to start the show, Esc to end it.', 'Tap to start, Esc ends');
+  else help('Space starts the show, Esc ends it.', 'Space starts, Esc ends');
   fit();
   start();
 })();
