@@ -16,7 +16,22 @@ if ! { cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXILUNE_SHOW_O
   echo "run.sh: the build failed (log above, kept in $log)" >&2
   exit 1
 fi
+# A data file missing from run/ is copied there. One that differs from the
+# committed file is replaced only when the committed one is newer (a pull
+# brought a new module), with a line that says so; a copy changed in run/
+# since then is kept, with a line too.
 mkdir -p run
-cp -f assets/vexilune.mod assets/vexilune.fnt run/ 2>/dev/null || true
+for name in vexilune.mod vexilune.fnt; do
+  if [ ! -e "run/$name" ]; then
+    cp "assets/$name" "run/$name"
+  elif ! cmp -s "assets/$name" "run/$name"; then
+    if [ "assets/$name" -nt "run/$name" ]; then
+      cp -f "assets/$name" "run/$name"
+      echo "run.sh: run/$name differed from the newer assets/$name and was replaced by it"
+    else
+      echo "run.sh: keeping run/$name, changed since assets/$name (delete it to get the committed one back)"
+    fi
+  fi
+done
 cd run
 exec ../build/vexilune

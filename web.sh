@@ -3,6 +3,8 @@
 # http://127.0.0.1:8080/. With --build it only builds. Everything comes from
 # Debian's archive: Emscripten, and libxmp and zlib built from their Debian
 # source packages (cached in build-web/deps/). WEB_BUILD_DIR builds elsewhere.
+# The build's full output is kept in build.log there and shown only when the
+# build fails.
 set -euo pipefail
 cd "$(dirname "$0")"
 serve=1
@@ -12,15 +14,24 @@ case "${1:-}" in
   *) echo "usage: ./web.sh [--build]" >&2; exit 2 ;;
 esac
 build_dir="${WEB_BUILD_DIR:-build-web}"
-scripts/install-deps.sh web
+mkdir -p "$build_dir"
+log=$build_dir/build.log
+: >"$log"
+scripts/install-deps.sh web --log "$log"
 # emcc's JavaScript optimiser finds Debian's acorn only here.
 export NODE_PATH=/usr/share/nodejs
-scripts/web-deps.sh libxmp "$build_dir/deps/libxmp"
-scripts/web-deps.sh zlib "$build_dir/deps/zlib"
+echo "Building vexilune for the web (full log: $log)"
 # VEXILUNE_WERROR=ON (as the tests pass it on from a build that has it)
 # makes a compiler warning an error here too.
-emcmake cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXILUNE_WERROR="${VEXILUNE_WERROR:-OFF}" > /dev/null
-cmake --build "$build_dir"
+if ! { scripts/web-deps.sh libxmp "$build_dir/deps/libxmp" &&
+       scripts/web-deps.sh zlib "$build_dir/deps/zlib" &&
+       emcmake cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+         -DVEXILUNE_WERROR="${VEXILUNE_WERROR:-OFF}" &&
+       cmake --build "$build_dir"; } >>"$log" 2>&1; then
+  cat "$log" >&2
+  echo "web.sh: the build failed (log above, kept in $log)" >&2
+  exit 1
+fi
 echo "web.sh: the page is in $build_dir/site/ ($(du -sh "$build_dir/site" | cut -f1)), the node capture is $build_dir/vexilune-capture.js"
 [ "$serve" -eq 1 ] || exit 0
 echo "web.sh: serving on http://127.0.0.1:8080/ (Ctrl+C stops)"

@@ -15,6 +15,17 @@
 
 namespace capture {
 
+namespace {
+
+std::string CardModelName(const music::SoundKitState& sound) {
+  if (sound.current_device < 0 || sound.current_device >= music::kDeviceCount) return {};
+  const music::SoundDevice& device = music::kSoundDevices[sound.current_device];
+  const int card_type = sound.devices[sound.current_device].card_type;
+  return std::string(device.card_names[card_type >= 1 && card_type <= device.card_count ? card_type - 1 : 0]);
+}
+
+}  // namespace
+
 uint32_t DisplayCrc32(const platform::Pc& pc) {
   if (pc.Mode() == platform::VideoMode::Graphics) return Crc32(0, pc.DisplayMemory());
   std::array<uint8_t, platform::kTextColumns * platform::kTextRows * 2> cells{};
@@ -85,6 +96,8 @@ ShowRun RunShow(uint32_t seed, const FrameCallback& on_frame, const AudioOutput&
   try {
     demo::Program program(pc);
     run.exit_code = demo::RunProgram(program);
+    run.text_lines = pc.TextLinesUtf8();
+    run.sound_device = CardModelName(program.sound);
   } catch (const platform::KeyScriptExhausted&) {
     throw CaptureError("the program waits for a key at frame " + std::to_string(pc.FramesScannedOut()) +
                        " (the first-run sound setup needs SOUND.CFG in the current directory)");

@@ -45,7 +45,9 @@ struct ShowRun {
   std::vector<uint64_t> frame_samples;
   AudioTrack audio;         // the samples are here unless they were handed to an output
   uint32_t audio_crc32 = 0;  // of the whole track's samples
-  int exit_code = 0;
+  int exit_code = 0;         // the program's own
+  std::vector<std::string> text_lines;  // what its text screen showed at the end
+  std::string sound_device;             // the card model the music started on; empty if it never did
   bool music_heard = false;      // false when the sound device was "No Sound"
   bool stopped_by_capture = false;
   uint32_t seed = 0;

@@ -2,6 +2,8 @@
 #include "capture/video_encoder.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "capture/stop_signals.h"
 #include "platform/core/file_input.h"
 #include "platform/core/retrace.h"
 
@@ -25,6 +28,31 @@ namespace {
 // The video runs at the adapter's own refresh rate, as an exact fraction.
 std::string FrameRate() {
   return std::to_string(platform::retrace::kDotClockHz) + "/" + std::to_string(platform::retrace::kDotsPerRefresh);
+}
+
+// ffmpeg reads a frame (3.7 MB at 1280×960) in pieces of the pipe's size;
+// with the default 64 KiB each piece is a wake-up of both processes. A
+// pipe of 1 MiB (what an unprivileged process may ask for by default)
+// keeps the encoder fed at its own speed.
+constexpr int kPipeBytes = 1 << 20;
+
+// Writes all of `bytes`; a stop signal that interrupts a write ends it.
+bool WriteToPipe(int fd, const uint8_t* bytes, std::size_t size) {
+#ifdef _WIN32
+  return platform::WriteAll(fd, bytes, size);
+#else
+  while (size > 0) {
+    const ssize_t put = write(fd, bytes, size);
+    if (put < 0 && errno == EINTR) {
+      ThrowIfStopped();
+      continue;
+    }
+    if (put <= 0) return false;
+    bytes += put;
+    size -= static_cast<std::size_t>(put);
+  }
+  return true;
+#endif
 }
 
 }  // namespace
@@ -84,10 +112,7 @@ std::string FindOnPath(const std::string& name) {
 
 #endif
 
-VideoEncoder::~VideoEncoder() {
-  std::string ignored;
-  if (pipe_fd_ >= 0) Finish(ignored);
-}
+VideoEncoder::~VideoEncoder() { Abandon(); }
 
 #ifndef _WIN32
 bool VideoEncoder::Start(const VideoSettings& settings, std::string& error) {
@@ -102,6 +127,9 @@ bool VideoEncoder::Start(const VideoSettings& settings, std::string& error) {
     error = std::string("cannot make a pipe: ") + std::strerror(errno);
     return false;
   }
+#ifdef F_SETPIPE_SZ
+  fcntl(fds[1], F_SETPIPE_SZ, kPipeBytes);
+#endif
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
@@ -111,7 +139,15 @@ bool VideoEncoder::Start(const VideoSettings& settings, std::string& error) {
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  const int status = posix_spawn(&pid_, ffmpeg.c_str(), &actions, nullptr, argv.data(), environ);
+  // A group of its own: Ctrl+C at the terminal reaches only the capture,
+  // which then stops ffmpeg itself (a half-fed ffmpeg would print its own
+  // complaints about the last frame).
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  const int status = posix_spawn(&pid_, ffmpeg.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(fds[0]);
   if (status != 0) {
@@ -130,7 +166,7 @@ bool VideoEncoder::WriteFrame(const platform::RgbImage& image, std::string& erro
   const int width = VideoWidth(settings_);
   const int height = VideoHeight(settings_);
   const std::vector<uint8_t> pixels = ScaleImage(image, width, height);
-  if (platform::WriteAll(pipe_fd_, pixels.data(), pixels.size())) return true;
+  if (WriteToPipe(pipe_fd_, pixels.data(), pixels.size())) return true;
   error = "ffmpeg stopped taking frames (see its message above)";
   return false;
 }
@@ -141,13 +177,29 @@ bool VideoEncoder::Finish(std::string& error) {
   pipe_fd_ = -1;
   if (pid_ <= 0) return false;
   int status = 0;
-  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  pid_t waited = 0;
+  while ((waited = waitpid(pid_, &status, 0)) < 0 && errno == EINTR) ThrowIfStopped();
+  const int wait_error = errno;
+  if (waited < 0) {
+    pid_ = -1;
+    error = "cannot learn how ffmpeg ended writing " + settings_.output_path + ": " + std::strerror(wait_error);
+    return false;
   }
   pid_ = -1;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
   error = "ffmpeg failed writing " + settings_.output_path +
           (WIFEXITED(status) ? " (exit status " + std::to_string(WEXITSTATUS(status)) + ")" : " (killed)");
   return false;
+}
+
+void VideoEncoder::Abandon() {
+  if (pipe_fd_ >= 0) close(pipe_fd_);
+  pipe_fd_ = -1;
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
 }
 
 #endif

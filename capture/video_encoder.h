@@ -48,9 +48,13 @@ class VideoEncoder {
   VideoEncoder& operator=(const VideoEncoder&) = delete;
 
   bool Start(const VideoSettings& settings, std::string& error);
+  // Throws CaptureStopped when a stop signal interrupts a blocked write.
   bool WriteFrame(const platform::RgbImage& image, std::string& error);
-  // Closes the pipe and waits for ffmpeg; false when it failed.
+  // Closes the pipe and waits for ffmpeg; false when it failed. Throws
+  // CaptureStopped when a stop signal interrupts the wait.
   bool Finish(std::string& error);
+  // Stops an ffmpeg not yet finished and waits for it (also on destruction).
+  void Abandon();
 
  private:
   VideoSettings settings_;

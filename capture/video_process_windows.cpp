@@ -132,4 +132,14 @@ bool VideoEncoder::Finish(std::string& error) {
   return false;
 }
 
+void VideoEncoder::Abandon() {
+  if (pipe_fd_ >= 0) _close(pipe_fd_);
+  pipe_fd_ = -1;
+  if (process_ == nullptr) return;
+  TerminateProcess(process_, 1);
+  WaitForSingleObject(process_, INFINITE);
+  CloseHandle(process_);
+  process_ = nullptr;
+}
+
 }  // namespace capture

@@ -1,15 +1,32 @@
 // vexilune: opens the virtual PC in a window and runs the intro on it.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "demo/program.h"
+#include "platform/core/runtime.h"
 #include "platform/sdl/sdl_pc.h"
 
+namespace {
+
+// The displays SDL was pointed at, for the message when none opens.
+std::string DisplaysNamed() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const std::string x11_named = x11 != nullptr && *x11 != '\0' ? std::string("DISPLAY=") + x11 : "no DISPLAY";
+  const std::string wayland_named =
+      wayland != nullptr && *wayland != '\0' ? std::string("WAYLAND_DISPLAY=") + wayland : "no WAYLAND_DISPLAY";
+  return x11_named + ", " + wayland_named;
+}
+
+}  // namespace
+
 int main() {
+  platform::IgnoreWriteSignals();
   std::string error;
   auto pc = platform::OpenSdlPc(error);
   if (!pc) {
-    std::fprintf(stderr, "vexilune: cannot open a display: %s\n", error.c_str());
+    std::fprintf(stderr, "vexilune: cannot open a display (%s): %s\n", DisplaysNamed().c_str(), error.c_str());
     return 1;
   }
   int status = 0;

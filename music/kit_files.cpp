@@ -11,8 +11,8 @@ uint16_t ReplaceFile(const std::string& target, const std::function<bool(int fd)
       return kErrorOk;
     case platform::ReplaceOutcome::CannotCreate:
     case platform::ReplaceOutcome::CannotRename:
+    case platform::ReplaceOutcome::WriteFailed:  // a full disk or the file-size limit
       return kErrorUnableToWrite;
-    case platform::ReplaceOutcome::WriteFailed:
     case platform::ReplaceOutcome::CloseFailed:
       return kErrorInvalidFileHandle;
   }

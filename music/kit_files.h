@@ -14,7 +14,8 @@ using platform::RandomTemporaryName;
 using platform::TemporaryNamer;
 
 // platform::ReplaceFileSafely with the kit's code for its outcome: 0, 31
-// when no file could be created or renamed, 24 when writing failed.
+// when no file could be created, written or renamed, 24 when closing it
+// failed.
 uint16_t ReplaceFile(const std::string& target, const std::function<bool(int fd)>& write_contents,
                      const TemporaryNamer& namer = RandomTemporaryName);
 

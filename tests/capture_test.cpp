@@ -480,7 +480,30 @@ TEST(CaptureCommand, LogAndWavMatchTheRun) {
   EXPECT_FALSE(fs::exists(show.dir.path() / "stills" / "frame000102.png"));
 }
 
-// Mistakes end with status 1 before anything runs.
+// The line about the audio names what SOUND.CFG selects.
+TEST(CaptureCommand, SaysWhatSoundCfgSelects) {
+  struct Case {
+    std::vector<uint8_t> config;
+    const char* line;
+  };
+  const std::vector<Case> cases{
+      {AudioConfig(), "SOUND.CFG selects Sound Blaster 1.0 or clone (DSP v1.xx); the audio is 44100 Hz, 16-bit stereo"},
+      {{3, 0, 5, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x22, 0x56, 5, 0},
+       "SOUND.CFG selects Sound Blaster 16 (DSP v4.00+); the audio is 22050 Hz, 8-bit mono"},
+      {test_support::NoSoundConfig(), "SOUND.CFG selects No Sound; the audio is silent"},
+  };
+  for (const Case& c : cases) {
+    ShowDirectory show;
+    test_support::WriteFile(show.dir.path() / "SOUND.CFG", c.config);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunCli({"--seed", "1", "--no-video"}), 0) << c.line;
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(std::string("vexilune-capture: ") + c.line + "\n"), std::string::npos) << said;
+  }
+}
+
+// Mistakes end with status 1 before anything runs: nothing is written, the
+// show's own files stay as they were, and no stills directory is made.
 TEST(CaptureCommand, ClearErrors) {
   struct Case {
     const char* name;
@@ -492,19 +515,36 @@ TEST(CaptureCommand, ClearErrors) {
       {"unknown argument", {"--fast"}},
       {"seed not a number", {"--seed", "soon"}},
       {"stills range backwards", {"--stills", "9-3", "dir"}},
+      {"stills in a missing directory's directory", {"--no-video", "--stills", "1-2", "missing/stills"}},
       {"no SOUND.CFG", {"--no-video"}, false},
       {"log in a missing directory", {"--no-video", "--log", "nowhere/frames.csv"}},
       {"output is a directory", {"-o", "."}},
       {"ffmpeg missing", {"-o", "show.mkv"}, true, "/nonexistent"},
+      {"WAV over SOUND.CFG", {"--no-video", "--wav", "SOUND.CFG"}},
+      {"WAV over SOUND.CFG in other letters", {"--no-video", "--wav", "./sound.cfg"}},
+      {"log over the module", {"--no-video", "--log", "vexilune.mod"}},
+      {"video over the font", {"-o", "vexilune.fnt"}},
+      {"log over the module through a link", {"--no-video", "--log", "linked.mod"}},
+      {"log and WAV the same file", {"--no-video", "--log", "show.mkv", "--wav", "./show.mkv"}},
+      {"video and log the same file", {"--log", "show.mkv", "-o", "show.mkv"}},
   };
   const std::string saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";
   for (const Case& c : cases) {
     ShowDirectory show;
     if (!c.sound_config) fs::remove(show.dir.path() / "SOUND.CFG");
+    fs::create_hard_link(show.dir.path() / "vexilune.mod", show.dir.path() / "linked.mod");
+    std::map<std::string, std::vector<uint8_t>> before;
+    for (const auto& entry : fs::directory_iterator(show.dir.path())) {
+      before[entry.path().filename().string()] = test_support::ReadFile(entry.path());
+    }
     if (c.path) test_support::SetEnvironment("PATH", c.path);
     EXPECT_EQ(RunCli(c.args), 1) << c.name;
     test_support::SetEnvironment("PATH", saved_path.c_str());
-    EXPECT_FALSE(fs::exists(show.dir.path() / "show.mkv")) << c.name;
+    std::map<std::string, std::vector<uint8_t>> after;
+    for (const auto& entry : fs::directory_iterator(show.dir.path())) {
+      after[entry.path().filename().string()] = test_support::ReadFile(entry.path());
+    }
+    EXPECT_TRUE(after == before) << c.name << ": the directory changed";
   }
 }
 

@@ -1,5 +1,7 @@
-// Opening with O_NONBLOCK lets a FIFO be seen for what it is instead of
-// waiting for a writer; a regular file reads the same either way.
+// A name is looked at before it is opened: where the file system drops
+// O_NONBLOCK (node's, under the WebAssembly build) opening a FIFO would wait
+// for a writer for ever. Natively O_NONBLOCK still covers a FIFO put in
+// its place in between, and fstat what was opened.
 #include "platform/core/file_input.h"
 
 // On Windows the file is opened in binary mode (the C library would turn
@@ -20,6 +22,8 @@ int OpenRegularForReading(const std::string& name) {
 #ifdef _WIN32
   const int fd = _wopen(WideName(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 #else
+  struct stat named {};
+  if (stat(name.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return -1;
   const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 #endif
   if (fd < 0) return -1;

@@ -1,6 +1,7 @@
 // Run-time services: exit, heap.
 #include "platform/core/runtime.h"
 
+#include <csignal>
 #include <new>
 
 namespace platform {
@@ -16,6 +17,15 @@ constexpr std::align_val_t kBlockAlignment{64};
 }  // namespace
 
 void RunError(int code) { throw ProgramExit{ReportRunError(code)}; }
+
+void IgnoreWriteSignals() {
+#ifdef SIGPIPE
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
+#ifdef SIGXFSZ
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
 
 int ReportRunError(int code) {
   std::fprintf(stderr, "Runtime error %d\n", code);

@@ -23,6 +23,12 @@ int ReportRunError(int code);
 
 inline constexpr int kHeapOverflow = 203;
 
+// A write to a closed pipe (`vexilune | head`) or past the file-size limit
+// (`ulimit -f`) fails as a write instead of killing the process without a
+// word: the sound kit then reports "Unable to write file", and a lost line
+// on the console is only lost. For the entry point, before anything runs.
+void IgnoreWriteSignals();
+
 // The program's heap. Blocks come from the host allocator, but a test can set
 // a capacity to make the heap run out the way a 640 KB machine would.
 struct Heap {

@@ -3,6 +3,7 @@
 // nothing to say. The handles stay open for the life of the program.
 #include "platform/sdl/library_messages.h"
 
+#include <SDL.h>
 #ifndef _WIN32
 #include <dlfcn.h>
 
@@ -34,6 +35,10 @@ void SetHandler(const char* library, const char* setter_name, Handler handler) {
 }  // namespace
 
 void SilenceLibraryMessages() {
+  // SDL's own audio drivers log to standard error too: the disk driver two
+  // "CRITICAL" lines on every start. What matters reaches the program as a
+  // failure to open, which the sound kit reports in its own words.
+  SDL_LogSetPriority(SDL_LOG_CATEGORY_AUDIO, SDL_NUM_LOG_PRIORITIES);
   SetHandler<AlsaErrorHandler>("libasound.so.2", "snd_lib_error_set_handler", &AlsaSaysNothing);
   SetHandler<WaylandLogHandler>("libwayland-client.so.0", "wl_log_set_handler_client", &WaylandSaysNothing);
 }

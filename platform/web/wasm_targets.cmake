@@ -3,9 +3,6 @@
 # The window program belongs to the SDL front end; the page has its own.
 set_target_properties(vexilune PROPERTIES EXCLUDE_FROM_ALL ON)
 
-# The capture's CRC-32 for WebAssembly, in the place the capture keeps for it.
-set_property(TARGET capture_crc32 PROPERTY SOURCES "${PROJECT_SOURCE_DIR}/platform/web/capture_crc32.cpp")
-
 # A program here cannot start ffmpeg: the capture for node says so when it
 # is asked for a video, and writes the log, the WAV and the stills.
 target_compile_definitions(capture PRIVATE VEXILUNE_CAPTURE_WITHOUT_VIDEO)
@@ -23,7 +20,8 @@ foreach(node_program IN ITEMS vexilune-capture show_bench)
   set_target_properties(${node_program} PROPERTIES SUFFIX ".js")
   target_link_libraries(${node_program} PRIVATE platform_web_libc)
   target_link_options(${node_program} PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
-    -sALLOW_MEMORY_GROWTH=1 -sSINGLE_FILE=1)
+    -sALLOW_MEMORY_GROWTH=1 -sSINGLE_FILE=1 --post-js "${PROJECT_SOURCE_DIR}/platform/web/node_streams.js")
+  set_property(TARGET ${node_program} APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/platform/web/node_streams.js")
 endforeach()
 
 # The page: the program, its page and its data files in site/.
@@ -52,6 +50,13 @@ endforeach()
 foreach(file IN LISTS data_files)
   list(APPEND site_copies "${PROJECT_SOURCE_DIR}/assets/${file}")
 endforeach()
+# The source the page's credits link to: the committed tree, as git has it.
+find_package(Git REQUIRED)
+add_custom_target(web-source ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${site_dir}"
+  COMMAND "${GIT_EXECUTABLE}" -C "${PROJECT_SOURCE_DIR}" archive --format=tar.gz --prefix=vexilune/
+          -o "${site_dir}/vexilune-source.tar.gz" HEAD
+  COMMENT "Packing the source into site/vexilune-source.tar.gz")
 add_custom_target(web-site ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory "${site_dir}"
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${site_copies} "${site_dir}"

@@ -435,7 +435,10 @@ async function cardForLinks(server) {
     icons.push(`${match[1]} ${match[2]}: ${icon.status} ${pngSize(icon.body)}`);
   }
   check(icons.join('; ') === 'icon 32: 200 32,32; apple-touch-icon 180: 200 180,180', 'the icons are there at 32 and 180 px: ' + icons.join('; '));
-  check(/<footer id="credits">[^<]*kravent[^<]*<a href="https?:\/\/[^"]+">source<\/a><\/footer>/.test(html), 'a credits line links to the source');
+  const source = html.match(/<footer id="credits">[^<]*kravent[^<]*<a href="([^"]+)">source<\/a>[^<]*<\/footer>/);
+  const archive = source ? await get(server.url + source[1]) : null;
+  check(archive && archive.status === 200 && archive.body[0] === 0x1f && archive.body[1] === 0x8b,
+    'a credits line links to the source, a gzip archive the site serves: ' + (archive ? archive.status : 'no link'));
 }
 
 async function main() {

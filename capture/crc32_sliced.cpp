@@ -1,7 +1,8 @@
-// The capture's CRC-32 in the WebAssembly build, sliced sixteen bytes at a
-// time: WebAssembly has no carry-less multiply for libdeflate to fold with,
-// and its byte-table fallback takes most of the capture's time under node.
+// CRC-32 sliced sixteen bytes at a time, for the WebAssembly build:
+// WebAssembly has no carry-less multiply for libdeflate to fold with, and
+// its byte-table fallback takes most of the capture's time under node.
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "capture/crc32.h"
@@ -32,7 +33,8 @@ constexpr Tables kTables = MakeTables();
 
 uint32_t Load32(const uint8_t* bytes) {
   uint32_t value = 0;
-  std::memcpy(&value, bytes, 4);  // WebAssembly is little-endian
+  std::memcpy(&value, bytes, 4);
+  if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap32(value);
   return value;
 }
 
@@ -48,8 +50,8 @@ uint32_t Crc32(uint32_t crc, std::span<const uint8_t> bytes) {
   const uint8_t* p = bytes.data();
   std::size_t left = bytes.size();
   for (; left >= 16; p += 16, left -= 16) {
-    crc = Spread(Load32(p) ^ crc, 15) ^ Spread(Load32(p + 4), 11) ^ Spread(Load32(p + 8), 7) ^
-          Spread(Load32(p + 12), 3);
+    crc =
+        Spread(Load32(p) ^ crc, 15) ^ Spread(Load32(p + 4), 11) ^ Spread(Load32(p + 8), 7) ^ Spread(Load32(p + 12), 3);
   }
   for (; left > 0; ++p, --left) crc = (crc >> 8) ^ kTables[0][(crc ^ *p) & 0xFF];
   return ~crc;
