@@ -283,8 +283,8 @@ TEST(SdlPictureLive, TheWindowShowsAScalingOfTheCapturesStill) {
         if (difference.most <= allowed) break;
       }
       EXPECT_LE(difference.most, allowed)
-          << (frame.mode == platform::VideoMode::Text ? "text" : "graphics") << " frame in " << width << "x"
-          << height << ": off by " << difference.most << " at " << difference.x << "," << difference.y;
+          << (frame.mode == platform::VideoMode::Text ? "text" : "graphics") << " frame in " << width << "x" << height
+          << ": off by " << difference.most << " at " << difference.x << "," << difference.y;
       std::printf("%s frame in %dx%d: the largest difference %d\n",
                   frame.mode == platform::VideoMode::Text ? "text" : "graphics", width, height, difference.most);
     }

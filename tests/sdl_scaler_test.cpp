@@ -61,8 +61,8 @@ TEST(Letterbox, WholeMultipleIsTheLargestThatFitsBothWays) {
   struct Case {
     int source_width, source_height, window_width, window_height, multiple;
   } const cases[] = {
-      {320, 200, 960, 720, 3},  {320, 200, 1280, 960, 4}, {320, 200, 1920, 1080, 4}, {640, 400, 960, 720, 1},
-      {640, 400, 1280, 960, 2}, {640, 400, 2560, 1600, 3}, {320, 200, 200, 150, 1},  {320, 200, 0, 0, 1},
+      {320, 200, 960, 720, 3},  {320, 200, 1280, 960, 4},  {320, 200, 1920, 1080, 4}, {640, 400, 960, 720, 1},
+      {640, 400, 1280, 960, 2}, {640, 400, 2560, 1600, 3}, {320, 200, 200, 150, 1},   {320, 200, 0, 0, 1},
   };
   for (const auto& c : cases) {
     const PixelRect picture = platform::LetterboxRect(c.window_width, c.window_height);

@@ -17,9 +17,9 @@
 
 #include "demo/program.h"
 #include "platform/core/headless_pc.h"
+#include "platform/core/monitor.h"
 #include "platform/core/text_raster.h"
 #include "platform/player/headless_music.h"
-#include "platform/core/monitor.h"
 #include "platform/sdl/scaler.h"
 #include "platform/sdl/sdl_pc.h"
 #include "test_support.h"

@@ -22,8 +22,7 @@ uint32_t Pack(const PixelLayout& layout, uint8_t red, uint8_t green, uint8_t blu
 
 // The band that covers both, and the rows between them.
 SourceBand Union(const SourceBand& a, const SourceBand& b) {
-  return {std::min(a.top, b.top), std::max(a.bottom, b.bottom), std::min(a.left, b.left),
-          std::max(a.right, b.right)};
+  return {std::min(a.top, b.top), std::max(a.bottom, b.bottom), std::min(a.left, b.left), std::max(a.right, b.right)};
 }
 
 void MergeClosest(std::vector<SourceBand>& bands) {

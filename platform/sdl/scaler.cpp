@@ -75,7 +75,8 @@ void PaintSpans(std::span<const uint32_t> source, std::span<const RowSpan> spans
       for (int run = map.column_run[x]; run > 0; --run) *out++ = in[x];
     }
     const std::size_t bytes = sizeof(uint32_t) * static_cast<std::size_t>(out - first);
-    for (int r = 1; r < rows; ++r) std::memcpy(first + static_cast<std::ptrdiff_t>(r) * window.pitch_pixels, first, bytes);
+    for (int r = 1; r < rows; ++r)
+      std::memcpy(first + static_cast<std::ptrdiff_t>(r) * window.pitch_pixels, first, bytes);
   }
 }
 

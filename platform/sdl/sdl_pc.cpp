@@ -184,9 +184,9 @@ std::unique_ptr<Pc> OpenSdlPc(std::string& error) {
   Presentation presentation = ChoosePresentation(&RendererAccelerated);
   if (!InitVideo(error)) return nullptr;
   HostPrepare();
-  SDL_Window* window = SDL_CreateWindow("vexilune", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        kDefaultWindowWidth, kDefaultWindowHeight,
-                                        SDL_WINDOW_RESIZABLE | PresenterWindowFlags(presentation));
+  SDL_Window* window =
+      SDL_CreateWindow("vexilune", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWindowWidth,
+                       kDefaultWindowHeight, SDL_WINDOW_RESIZABLE | PresenterWindowFlags(presentation));
   if (window == nullptr && presentation == Presentation::Renderer) {
     // No OpenGL after all: the window surface does without.
     presentation = Presentation::Surface;

@@ -211,7 +211,8 @@ void RendererPresenter::Present(const Monitor& monitor, const PictureChanges& ch
       dirty_bottom_ = height_;
     } else {
       for (const SourceBand& band : changes.bands) {
-        std::copy(pixels.begin() + std::ptrdiff_t{band.top} * width_, pixels.begin() + std::ptrdiff_t{band.bottom} * width_,
+        std::copy(pixels.begin() + std::ptrdiff_t{band.top} * width_,
+                  pixels.begin() + std::ptrdiff_t{band.bottom} * width_,
                   latest_.begin() + std::ptrdiff_t{band.top} * width_);
         if (dirty_top_ >= dirty_bottom_) {
           dirty_top_ = band.top;
@@ -292,9 +293,10 @@ void RendererPresenter::Draw() {
   const PixelRect fit = LetterboxRect(output_width, output_height);
   const SDL_Rect picture{fit.x, fit.y, fit.width, fit.height};
   const int k = WholeMultiple(picture_width_, picture_height_, fit);
-  const bool direct = scaling_ == Scaling::Nearest ||
-                      (k * picture_width_ == fit.width && k * picture_height_ == fit.height);
-  if (!direct && (multiple_ == nullptr || multiple_width_ != k * picture_width_ || multiple_height_ != k * picture_height_)) {
+  const bool direct =
+      scaling_ == Scaling::Nearest || (k * picture_width_ == fit.width && k * picture_height_ == fit.height);
+  if (!direct &&
+      (multiple_ == nullptr || multiple_width_ != k * picture_width_ || multiple_height_ != k * picture_height_)) {
     if (multiple_ != nullptr) SDL_DestroyTexture(multiple_);
     multiple_width_ = k * picture_width_;
     multiple_height_ = k * picture_height_;
@@ -400,7 +402,8 @@ Presentation ChoosePresentation(bool (*accelerated)()) {
 }
 
 bool RendererIsAccelerated() {
-  SDL_Window* window = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN | PresenterWindowFlags(Presentation::Renderer));
+  SDL_Window* window =
+      SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN | PresenterWindowFlags(Presentation::Renderer));
   if (window == nullptr) return false;
   std::string description;
   SDL_Renderer* renderer = AcceleratedRenderer(window, false, description);
