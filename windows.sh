@@ -53,7 +53,11 @@ if [ ! -x "$native_dir/vexilune-capture" ]; then
   cmake --build "$native_dir" --target vexilune-capture
 fi
 tests/windows/capture_matches.sh "$native_dir/vexilune-capture" "$build_dir/vexilune-capture.exe" assets
-tests/windows/window.sh "$build_dir/vexilune.exe" assets
+# Both of the window's paths. Under wine here Direct3D runs on a software
+# OpenGL, so the renderer path costs far more than on Windows with a GPU.
+for present in surface renderer; do
+  VEXILUNE_PRESENT=$present tests/windows/window.sh "$build_dir/vexilune.exe" assets
+done
 tests/windows/ctrl_c.sh "$build_dir/vexilune.exe" assets
 tests/windows/release_test.sh
 stop_wineserver

@@ -60,6 +60,19 @@ wait_for_exit() {
   program_pid=
 }
 
+# Sets window to the first window named vexilune, waiting up to $1 seconds.
+# A search can fail outright when another window goes away while xdotool
+# reads it (BadWindow), so each failed search is simply tried again.
+wait_for_window() {
+  local deadline=$((SECONDS + $1))
+  window=
+  while [ -z "$window" ] && [ "$SECONDS" -lt "$deadline" ]; do
+    window=$(xdotool search --name '^vexilune$' 2>/dev/null | head -n1)
+    [ -n "$window" ] || sleep 0.1
+  done
+  [ -n "$window" ]
+}
+
 # Starts the program ($exe) in the scratch directory with its output kept,
 # and sets window to its window; the X tools the checks use must be there.
 start_program() {
@@ -69,8 +82,7 @@ start_program() {
   cd "$scratch/show" || exit 1
   "$exe" >"$scratch/stdout" 2>"$scratch/stderr" &
   program_pid=$!
-  window=$(timeout 10 xdotool search --sync --name '^vexilune$' | head -n1)
-  [ -n "$window" ] || { echo "FAIL: no window named vexilune"; cat "$scratch/stderr"; exit 1; }
+  wait_for_window 10 || { echo "FAIL: no window named vexilune"; cat "$scratch/stderr"; exit 1; }
 }
 
 # Waits for the program's end and fails unless its exit code is $1 and its

@@ -28,7 +28,7 @@ share_of() {
 }
 
 find_window() {
-  window=$(timeout 10 xdotool search --sync --name '^vexilune$' | head -n1)
+  wait_for_window 10
   [ -n "$window" ] || { echo "FAIL: no window named vexilune"; cat "$scratch/stderr"; exit 1; }
 }
 

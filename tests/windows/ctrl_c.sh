@@ -21,7 +21,7 @@ set -m
 "$wine_program" "$exe" >"$scratch/stdout" 2>"$scratch/stderr" &
 program_pid=$!
 set +m
-window=$(timeout 30 xdotool search --sync --name '^vexilune$' | head -n1)
+wait_for_window 30
 [ -n "$window" ] || { echo "FAIL: no window named vexilune"; cat "$scratch/stderr"; exit 1; }
 # The title screen: lit text.
 for _ in $(seq 200); do

@@ -46,7 +46,7 @@ fail() { echo "FAIL: $1"; cp "$scratch"/*.png /tmp/ 2>/dev/null; cat "$scratch/s
 cd "$scratch/show" || exit 1
 "$wine_program" "$exe" >"$scratch/stdout" 2>"$scratch/stderr" &
 program_pid=$!
-window=$(timeout 30 xdotool search --sync --name '^vexilune$' | head -n1)
+wait_for_window 30
 [ -n "$window" ] || fail "no window named vexilune"
 
 # The setup: a lit text screen that stops changing.
@@ -95,7 +95,7 @@ program_ticks=$(( $(cpu_ticks "$program_pid") - program_ticks ))
 x_ticks=$(( $(cpu_ticks "$x_server_pid") - x_ticks ))
 hz=$(getconf CLK_TCK)
 awk -v p="$program_ticks" -v x="$x_ticks" -v hz="$hz" -v a="$show_start" -v b="$show_end" \
-  'BEGIN { t = b - a; printf "CPU during %.1f s of show: the program under wine %.0f %%, the X server %.0f %% of a core\n", t, 100 * p / hz / t, 100 * x / hz / t }'
+  'BEGIN { t = b - a; printf "CPU during %.1f s of show ('"${VEXILUNE_PRESENT:-chosen}"' path): the program under wine %.0f %%, the X server %.0f %% of a core\n", t, 100 * p / hz / t, 100 * x / hz / t }'
 
 # The show polls the keyboard port once a frame: hold Esc as a person does.
 xdotool keydown --window "$window" Escape 2>/dev/null
