@@ -88,8 +88,7 @@ lit_frame() {
 }
 poll 15 lit_frame || fail "no frame with the logo and the stars (logo box lit ${logo:-?}, star pixels ${stars:-?})"
 echo "graphics frame: logo box lit $logo, star pixels elsewhere $stars (mean brightness there $rest)"; cp "$scratch/show.png" "${VEXILUNE_WINDOW_SHOT:-/dev/null}"
-# The measurement spans three more seconds of the show.
-sleep 3
+# The CPU share is taken over the stretch from Space to that frame.
 show_end=$(date +%s.%N)
 program_ticks=$(( $(cpu_ticks "$program_pid") - program_ticks ))
 x_ticks=$(( $(cpu_ticks "$x_server_pid") - x_ticks ))
