@@ -142,27 +142,116 @@
   };
 
   // --- Screen ----------------------------------------------------------------
-  // The program's picture goes onto `source` at its own size; the canvas on
-  // the page holds it at the largest whole multiple of its pixels that fits
-  // (nearest), and the browser scales that once, linearly, to the exact 4:3
-  // rectangle: crisp edges and rows of even height.
+  // Scaling is "sharp": the picture at the largest whole multiple of its
+  // pixels that fits (nearest), then linearly to the exact 4:3 rectangle of
+  // whole device pixels: crisp edges and rows of even height. Up to a couple
+  // of million device pixels the page does both steps itself into a canvas
+  // of that rectangle, which the browser then shows as it is: a browser that
+  // composes the page in software scales a canvas at a high price (about
+  // twice the cost of the copy). Above that the canvas holds the whole
+  // multiple and the browser scales it once.
+  const kScaledHereMaxPixels = 2200000;
+  let picture = null;
+  let paintPending = false;
+  let fitted = { width: 0, height: 0, ratio: 1 };
+  const scaledHere = () => fitted.width * fitted.height <= kScaledHereMaxPixels;
+
+  // For each of `device` pixels across (or down), the picture's pixel it
+  // shows and, near the edge of that pixel's whole multiple, the weight in
+  // 128ths of the next one: what linear scaling of the multiple gives there.
+  function sharpAxis(device, pixels) {
+    const multiple = Math.max(1, Math.floor(device / pixels));
+    const solid = 0.5 - 0.5 / multiple;
+    const first = new Int32Array(device);
+    const weight = new Int32Array(device);
+    for (let i = 0; i < device; ++i) {
+      const at = ((i + 0.5) / device) * pixels;
+      const offset = at - Math.floor(at) - 0.5;
+      const position = Math.floor(at) + (offset - Math.min(Math.max(offset, -solid), solid)) * multiple;
+      let pixel = Math.floor(position);
+      let next = Math.round((position - pixel) * 128);
+      if (next === 128) {
+        pixel += 1;
+        next = 0;
+      }
+      if (pixel < 0) [pixel, next] = [0, 0];
+      if (pixel >= pixels - 1) [pixel, next] = [pixels - 1, 0];
+      first[i] = pixel;
+      weight[i] = next;
+    }
+    return { first, weight };
+  }
+
+  // Two RGBA pixels (as 32-bit integers) blended, `next` 128ths of q.
+  function blend(p, q, next) {
+    const own = 128 - next;
+    return (((Math.imul(p & 0xff00ff, own) + Math.imul(q & 0xff00ff, next)) >>> 7) & 0xff00ff) |
+      (((Math.imul((p >>> 8) & 0xff00ff, own) + Math.imul((q >>> 8) & 0xff00ff, next)) << 1) & 0xff00ff00);
+  }
+
+  // The picture scaled into the canvas's whole rectangle, or null where it
+  // did not change. Each row of the picture is spread across once and kept;
+  // a row that did not change since the last paint is neither spread again
+  // nor are its device rows written.
+  function sharpScaler(width, height, pictureWidth, pictureHeight) {
+    const { first: column, weight: columnNext } = sharpAxis(width, pictureWidth);
+    const { first: line, weight: lineNext } = sharpAxis(height, pictureHeight);
+    const output = new ImageData(width, height);
+    const out = new Int32Array(output.data.buffer);
+    const spread = new Int32Array(width * pictureHeight);
+    const last = new Int32Array(pictureWidth * pictureHeight);
+    const changed = new Uint8Array(pictureHeight + 1);
+    let fresh = true;
+    return (frame) => {
+      const pixels = new Int32Array(frame.data.buffer);
+      let any = false;
+      for (let row = 0; row < pictureHeight; ++row) {
+        const from = row * pictureWidth;
+        let same = !fresh;
+        for (let x = 0; same && x < pictureWidth; ++x) same = pixels[from + x] === last[from + x];
+        changed[row] = same ? 0 : 1;
+        if (same) continue;
+        any = true;
+        last.set(pixels.subarray(from, from + pictureWidth), from);
+        const to = row * width;
+        for (let x = 0; x < width; ++x) {
+          const i = from + column[x];
+          const next = columnNext[x];
+          spread[to + x] = next === 0 ? pixels[i] : blend(pixels[i], pixels[i + 1], next);
+        }
+      }
+      fresh = false;
+      if (!any) return null;
+      for (let y = 0; y < height; ++y) {
+        const row = line[y];
+        const next = lineNext[y];
+        if (!changed[row] && (next === 0 || !changed[row + 1])) continue;
+        const p = row * width;
+        const to = y * width;
+        if (next === 0) {
+          out.set(spread.subarray(p, p + width), to);
+        } else {
+          const q = p + width;
+          for (let x = 0; x < width; ++x) out[to + x] = blend(spread[p + x], spread[q + x], next);
+        }
+      }
+      return output;
+    };
+  }
+
   const source = document.createElement('canvas');
   const sourceContext = source.getContext('2d', { alpha: false, willReadFrequently: true });
   const context2d = canvas.getContext('2d', { alpha: false, desynchronized: true });
-  let image = null;
-  let paintPending = false;
-  let fitted = { width: 0, height: 0, ratio: 1 };
+  let scaler = null;
 
   let presentedCount = 0;
   function present(pixels, width, height) {
     presentedCount += 1;
-    if (source.width !== width || source.height !== height || image === null) {
-      source.width = width;
-      source.height = height;
-      image = sourceContext.createImageData(width, height);
+    if (picture === null || picture.width !== width || picture.height !== height) {
+      picture = new ImageData(width, height);
       sizeCanvas();
     }
-    image.data.set(pixels);
+    picture.data.set(pixels);
     if (!paintPending) {
       paintPending = true;
       window.requestAnimationFrame(paint);
@@ -182,10 +271,20 @@
   let firstTitleMs = null;
   function paint() {
     paintPending = false;
-    if (image === null) return;
-    sourceContext.putImageData(image, 0, 0);
-    context2d.imageSmoothingEnabled = false;
-    context2d.drawImage(source, 0, 0, canvas.width, canvas.height);
+    if (picture === null) return;
+    if (scaledHere()) {
+      if (scaler === null) scaler = sharpScaler(canvas.width, canvas.height, picture.width, picture.height);
+      const scaled = scaler(picture);
+      if (scaled !== null) context2d.putImageData(scaled, 0, 0);
+    } else {
+      if (source.width !== picture.width || source.height !== picture.height) {
+        source.width = picture.width;
+        source.height = picture.height;
+      }
+      sourceContext.putImageData(picture, 0, 0);
+      context2d.imageSmoothingEnabled = false;
+      context2d.drawImage(source, 0, 0, canvas.width, canvas.height);
+    }
     if (firstPictureMs === null) firstPictureMs = performance.now();
     if (firstTitleMs === null && /hit space/i.test($('screen-text').textContent)) firstTitleMs = performance.now();
   }
@@ -203,13 +302,16 @@
   }
 
   function sizeCanvas() {
-    const across = Math.max(1, Math.floor(fitted.width / source.width)) * source.width;
-    const down = Math.max(1, Math.floor(fitted.height / source.height)) * source.height;
+    const width = picture ? picture.width : 640;
+    const height = picture ? picture.height : 400;
+    const across = scaledHere() ? fitted.width : Math.max(1, Math.floor(fitted.width / width)) * width;
+    const down = scaledHere() ? fitted.height : Math.max(1, Math.floor(fitted.height / height)) * height;
+    scaler = null;
     if (canvas.width !== across || canvas.height !== down) {
       canvas.width = across;
       canvas.height = down;
-      if (image !== null) paint();
     }
+    if (picture !== null) paint();
     canvas.style.width = fitted.width / fitted.ratio + 'px';
     canvas.style.height = fitted.height / fitted.ratio + 'px';
   }
@@ -671,7 +773,8 @@
     screenText: () => $('screen-text').textContent,
     announcements: () => announced.slice(),
     repeatsIgnored: () => repeatsIgnored,
-    frame: () => source,
+    frame: () => picture,
+    scaledHere,
     presented: () => presentedCount,
     firstPictureMs: () => firstPictureMs,
     firstTitleMs: () => firstTitleMs,
