@@ -8,6 +8,7 @@
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
+const zlib = require('zlib');
 const { serve } = require('./static_server.js');
 
 const [siteDir, puppeteerDir, shotDir] = process.argv.slice(2);
@@ -79,7 +80,7 @@ async function press(page, keys) {
 // logo's band.
 function canvasPicture() {
   const canvas = window.vexilune.frame();
-  const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  const pixels = canvas.data;
   const at = (x, y) => Array.from(pixels.slice((y * canvas.width + x) * 4, (y * canvas.width + x) * 4 + 3));
   let band = 0;
   let outside = 0;
@@ -95,6 +96,110 @@ function canvasPicture() {
     }
   }
   return { width: canvas.width, height: canvas.height, corner: at(0, 0), band, outside, colours: colours.size };
+}
+
+// The red, green and blue of a screenshot's pixels: 8-bit RGB or RGBA, not
+// interlaced, as Chromium writes them.
+function decodePng(png) {
+  const width = png.readUInt32BE(16);
+  const height = png.readUInt32BE(20);
+  const channels = { 2: 3, 6: 4 }[png[25]];
+  if (png[24] !== 8 || !channels || png[28] !== 0) throw new Error('an unexpected PNG');
+  const chunks = [];
+  for (let at = 8; at < png.length; ) {
+    const length = png.readUInt32BE(at);
+    if (png.toString('latin1', at + 4, at + 8) === 'IDAT') chunks.push(png.subarray(at + 8, at + 8 + length));
+    at += length + 12;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(chunks));
+  const stride = width * channels;
+  const pixels = Buffer.alloc(height * stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const left = x >= channels ? pixels[y * stride + x - channels] : 0;
+      const up = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+      const corner = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
+      const toLeft = Math.abs(up - corner);
+      const toUp = Math.abs(left - corner);
+      const toCorner = Math.abs(left + up - 2 * corner);
+      const paeth = toLeft <= toUp && toLeft <= toCorner ? left : toUp <= toCorner ? up : corner;
+      const predicted = filter === 0 ? 0 : filter === 1 ? left : filter === 2 ? up : filter === 3 ? (left + up) >> 1 : paeth;
+      pixels[y * stride + x] = (line[x] + predicted) & 0xff;
+    }
+  }
+  return { width, height, at: (x, y, channel) => pixels[y * stride + x * channels + channel] };
+}
+
+// Along a line of samples across a picture of `count` rows (or columns)
+// that alternate between the levels 40 and 200: where each boundary between
+// two of them falls, in device pixels from the line's start (a blended
+// sample counts the part of it the level before takes), how many samples
+// each blends, and whether every boundary went from one level to the other.
+function boundariesAlong(levels) {
+  const level = (v) => (Math.abs(v - 40) <= 3 ? 40 : Math.abs(v - 200) <= 3 ? 200 : null);
+  const found = [];
+  let steady = true;
+  let i = 0;
+  while (i < levels.length && level(levels[i]) === null) ++i;
+  while (i < levels.length) {
+    const from = level(levels[i]);
+    while (i < levels.length && level(levels[i]) === from) ++i;
+    if (i === levels.length) break;
+    const to = 240 - from;
+    let position = i;
+    let blended = 0;
+    while (i < levels.length && level(levels[i]) === null) {
+      position += Math.min(Math.max((levels[i] - to) / (from - to), 0), 1);
+      blended += 1;
+      ++i;
+    }
+    if (i < levels.length && level(levels[i]) !== to) steady = false;
+    found.push({ position, blended });
+  }
+  return { found, steady };
+}
+
+// A graphics frame of alternating dark and bright rows (green) and columns
+// (blue) handed to the page as the program hands it each frame, then read
+// back from a screenshot: with sharp scaling every row and column of the
+// picture is painted the same height (width) to a third of a device pixel,
+// its edges blended over two device pixels at most. Nearest neighbour at a
+// scale that is no whole number paints rows of two heights; plain linear
+// scaling blurs every edge over the whole scale.
+async function paintedSharp(page) {
+  await page.evaluate(() => {
+    // The passing note above the picture would cover its top rows.
+    document.getElementById('note').textContent = '';
+    const pixels = new Uint8Array(320 * 200 * 4);
+    for (let y = 0; y < 200; ++y) {
+      for (let x = 0; x < 320; ++x) pixels.set([0, y % 2 ? 200 : 40, x % 2 ? 200 : 40, 255], (y * 320 + x) * 4);
+    }
+    window.Module.page.present(pixels, 320, 200);
+  });
+  await painted(page);
+  await painted(page);
+  const box = await page.evaluate(() => {
+    const rect = document.getElementById('screen').getBoundingClientRect();
+    return [rect.left, rect.top, rect.width, rect.height].map((v) => Math.round(v * devicePixelRatio));
+  });
+  const shot = decodePng(await page.screenshot({ type: 'png' }));
+  const [left, top, width, height] = box;
+  const rows = boundariesAlong(Array.from({ length: height }, (_, y) => shot.at(left + (width >> 1), top + y, 1)));
+  const columns = boundariesAlong(Array.from({ length: width }, (_, x) => shot.at(left + x, top + (height >> 1), 2)));
+  const measure = ({ found, steady }, count, size) => {
+    const sizes = found.slice(1).map((b, i) => b.position - found[i].position);
+    return {
+      boundaries: found.length,
+      steady,
+      expected: Number((size / count).toFixed(3)),
+      sizes: [Math.min(...sizes), Math.max(...sizes)].map((v) => Number(v.toFixed(3))),
+      blended: Math.max(...found.map((b) => b.blended)),
+      ok: steady && found.length === count - 1 && sizes.every((v) => Math.abs(v - size / count) <= 1 / 3) && found.every((b) => b.blended <= 2),
+    };
+  };
+  return { box, rows: measure(rows, 200, height), columns: measure(columns, 320, width) };
 }
 
 // A browser without AudioWorklet (a page served over plain http from another
@@ -500,10 +605,11 @@ async function main() {
       const box = canvas.getBoundingClientRect();
       return { width: canvas.width, height: canvas.height, css: [box.width, box.height], ratio: devicePixelRatio };
     });
-    // 1280×800 less the bar and the credits: about 994×746, three times
-    // 320×200 held by the canvas and scaled once to the 4:3 rectangle.
-    check(scaled.width === 960 && scaled.height === 600 && Math.abs(scaled.css[0] * 3 - scaled.css[1] * 4) <= 4 && scaled.css[1] > 700,
-      'sharp scaling at 1280×800: the canvas holds a whole multiple of 320×200, shown 4:3: ' + JSON.stringify(scaled));
+    // 1280×800 less the bar and the credits: about 994×746, which the
+    // canvas holds pixel for pixel, the page having scaled the picture.
+    check(scaled.width === scaled.css[0] * scaled.ratio && scaled.height === scaled.css[1] * scaled.ratio &&
+      Math.abs(scaled.css[0] * 3 - scaled.css[1] * 4) <= 4 && scaled.css[1] > 700,
+      'at 1280×800 the canvas is the 4:3 rectangle of device pixels: ' + JSON.stringify(scaled));
     await screenshot(page, 'web-1280x800');
 
     await press(page, ['Escape']);
@@ -516,6 +622,17 @@ async function main() {
     await painted(page);
     const goodbyePicture = await page.evaluate(canvasPicture);
     check(goodbyePicture.width === 640 && goodbyePicture.outside > 0, 'the goodbye line is on the canvas');
+    const sharp = await paintedSharp(page);
+    check(sharp.rows.ok && sharp.columns.ok && (await page.evaluate(() => window.vexilune.scaledHere())),
+      'at 1280×800 the page scales a graphics frame sharp: every row and column the same size, edges blended over two device pixels at most: ' + JSON.stringify(sharp));
+    // Above a couple of million device pixels the canvas holds the whole
+    // multiple and the browser scales it: sharp all the same.
+    await page.setViewport({ width: 2000, height: 1700 });
+    await waitFor(page, () => !window.vexilune.scaledHere());
+    const large = await paintedSharp(page);
+    check(large.rows.ok && large.columns.ok && !(await page.evaluate(() => window.vexilune.scaledHere())),
+      'at 2000×1700 the browser scales the whole multiple, sharp too: ' + JSON.stringify(large));
+    await page.setViewport({ width: 1280, height: 800 });
 
     // Space held on the goodbye: one new start, and the key's repeats on
     // the new page do not start the show.

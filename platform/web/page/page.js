@@ -298,6 +298,10 @@
     if (width * 3 > height * 4) width = Math.floor((height * 4) / 3);
     else height = Math.floor((width * 3) / 4);
     fitted = { width: Math.max(width, 4), height: Math.max(height, 3), ratio };
+    // Centred on whole device pixels: placed half a pixel off, the picture
+    // would be resampled on its way to the screen.
+    canvas.style.left = Math.floor((box.width * ratio - fitted.width) / 2) / ratio + 'px';
+    canvas.style.top = Math.floor((box.height * ratio - fitted.height) / 2) / ratio + 'px';
     sizeCanvas();
   }
 
