@@ -41,6 +41,13 @@ set_target_properties(vexilune-web PROPERTIES RULE_LAUNCH_LINK "${web_dir}/link_
 target_link_options(vexilune-web PRIVATE -sASYNCIFY=1 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
   -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency
   --js-library "${web_dir}/web_library.js")
+# The page's sharp scaling: the inner loops in a module of their own, with no
+# imports and the memory the page lays out.
+add_executable(sharp-scaling ${web_dir}/page/sharp.c)
+set_target_properties(sharp-scaling PROPERTIES OUTPUT_NAME sharp SUFFIX ".wasm" RUNTIME_OUTPUT_DIRECTORY "${site_dir}")
+target_compile_options(sharp-scaling PRIVATE -O3 -msimd128)
+target_link_options(sharp-scaling PRIVATE -fno-exceptions -O3 --no-entry -sSTANDALONE_WASM -sTOTAL_STACK=65536
+  -sINITIAL_MEMORY=1048576 -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=67108864)
 set(page_files index.html page.js page.css noscript.css audio_output.js icon-32.png icon-180.png preview.png)
 set(data_files vexilune.mod vexilune.fnt)
 set(site_copies "")

@@ -145,16 +145,30 @@
   // Scaling is "sharp": the picture at the largest whole multiple of its
   // pixels that fits (nearest), then linearly to the exact 4:3 rectangle of
   // whole device pixels: crisp edges and rows of even height. Up to a couple
-  // of million device pixels the page does both steps itself into a canvas
-  // of that rectangle, which the browser then shows as it is: a browser that
-  // composes the page in software scales a canvas at a high price (about
-  // twice the cost of the copy). Above that the canvas holds the whole
-  // multiple and the browser scales it once.
+  // of million device pixels the page does both steps itself (the inner
+  // loops in sharp.wasm) into a canvas of that rectangle, which the browser
+  // then shows as it is: a browser that composes the page in software scales
+  // a canvas at a high price, three times that of the copy. Above that, and
+  // until sharp.wasm has come (or where it cannot run), the canvas holds the
+  // whole multiple and the browser scales it once.
   const kScaledHereMaxPixels = 2200000;
   let picture = null;
   let paintPending = false;
   let fitted = { width: 0, height: 0, ratio: 1 };
-  const scaledHere = () => fitted.width * fitted.height <= kScaledHereMaxPixels;
+  let sharp = null;
+  const scaledHere = () => sharp !== null && fitted.width * fitted.height <= kScaledHereMaxPixels;
+
+  function loadSharp() {
+    fetch('sharp.wasm')
+      .then((response) => (response.ok ? response.arrayBuffer() : Promise.reject(new Error(response.status))))
+      .then((bytes) => WebAssembly.instantiate(bytes, { env: { emscripten_notify_memory_growth: () => {} } }))
+      .then(({ instance }) => {
+        instance.exports._initialize();
+        sharp = instance.exports;
+        sizeCanvas();
+      })
+      .catch(() => {});
+  }
 
   // For each of `device` pixels across (or down), the picture's pixel it
   // shows and, near the edge of that pixel's whole multiple, the weight in
@@ -182,60 +196,39 @@
     return { first, weight };
   }
 
-  // Two RGBA pixels (as 32-bit integers) blended, `next` 128ths of q.
-  function blend(p, q, next) {
-    const own = 128 - next;
-    return (((Math.imul(p & 0xff00ff, own) + Math.imul(q & 0xff00ff, next)) >>> 7) & 0xff00ff) |
-      (((Math.imul((p >>> 8) & 0xff00ff, own) + Math.imul((q >>> 8) & 0xff00ff, next)) << 1) & 0xff00ff00);
-  }
-
   // The picture scaled into the canvas's whole rectangle, or null where it
-  // did not change. Each row of the picture is spread across once and kept;
-  // a row that did not change since the last paint is neither spread again
-  // nor are its device rows written.
+  // did not change since the last call: the maps and the buffers laid out in
+  // sharp.wasm's memory.
   function sharpScaler(width, height, pictureWidth, pictureHeight) {
-    const { first: column, weight: columnNext } = sharpAxis(width, pictureWidth);
-    const { first: line, weight: lineNext } = sharpAxis(height, pictureHeight);
-    const output = new ImageData(width, height);
-    const out = new Int32Array(output.data.buffer);
-    const spread = new Int32Array(width * pictureHeight);
-    const last = new Int32Array(pictureWidth * pictureHeight);
-    const changed = new Uint8Array(pictureHeight + 1);
-    let fresh = true;
+    let end = sharp.heap_base();
+    const take = (bytes) => {
+      const at = end;
+      end += Math.ceil(bytes / 16) * 16;
+      return at;
+    };
+    const pixels = take(pictureWidth * pictureHeight * 4);
+    const last = take(pictureWidth * pictureHeight * 4);
+    const spread = take(width * pictureHeight * 4);
+    const out = take(width * height * 4);
+    const changed = take(pictureHeight + 1);
+    const maps = [sharpAxis(width, pictureWidth), sharpAxis(height, pictureHeight)];
+    const mapAt = [];
+    for (const map of maps) mapAt.push(take(map.first.length * 4), take(map.first.length * 4));
+    const memory = sharp.memory;
+    if (end > memory.buffer.byteLength) memory.grow(Math.ceil((end - memory.buffer.byteLength) / 65536));
+    new Uint8Array(memory.buffer, changed, pictureHeight + 1).fill(0);
+    maps.forEach((map, i) => {
+      new Int32Array(memory.buffer, mapAt[2 * i], map.first.length).set(map.first);
+      new Int32Array(memory.buffer, mapAt[2 * i + 1], map.first.length).set(map.weight);
+    });
+    const input = new Uint8Array(memory.buffer, pixels, pictureWidth * pictureHeight * 4);
+    const output = new ImageData(new Uint8ClampedArray(memory.buffer, out, width * height * 4), width, height);
+    let fresh = 1;
     return (frame) => {
-      const pixels = new Int32Array(frame.data.buffer);
-      let any = false;
-      for (let row = 0; row < pictureHeight; ++row) {
-        const from = row * pictureWidth;
-        let same = !fresh;
-        for (let x = 0; same && x < pictureWidth; ++x) same = pixels[from + x] === last[from + x];
-        changed[row] = same ? 0 : 1;
-        if (same) continue;
-        any = true;
-        last.set(pixels.subarray(from, from + pictureWidth), from);
-        const to = row * width;
-        for (let x = 0; x < width; ++x) {
-          const i = from + column[x];
-          const next = columnNext[x];
-          spread[to + x] = next === 0 ? pixels[i] : blend(pixels[i], pixels[i + 1], next);
-        }
-      }
-      fresh = false;
-      if (!any) return null;
-      for (let y = 0; y < height; ++y) {
-        const row = line[y];
-        const next = lineNext[y];
-        if (!changed[row] && (next === 0 || !changed[row + 1])) continue;
-        const p = row * width;
-        const to = y * width;
-        if (next === 0) {
-          out.set(spread.subarray(p, p + width), to);
-        } else {
-          const q = p + width;
-          for (let x = 0; x < width; ++x) out[to + x] = blend(spread[p + x], spread[q + x], next);
-        }
-      }
-      return output;
+      input.set(frame.data);
+      const any = sharp.scale(pixels, last, spread, out, changed, ...mapAt, width, height, pictureWidth, pictureHeight, fresh);
+      fresh = 0;
+      return any ? output : null;
     };
   }
 
@@ -706,6 +699,7 @@
       return;
     }
     storedConfig = storage.load();
+    loadSharp();
     // Everything at once: the program's script, its wasm and the data files.
     const wasm = loadFile('vexilune.wasm');
     const files = Promise.all(kDataFiles.map(loadFile));
