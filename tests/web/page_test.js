@@ -281,6 +281,17 @@ async function failuresInPlainWords(browser, server) {
     const message = await waitFor(page, messageShown);
     check(message !== null && message.includes(c.says), `${c.name} is reported in words: ${JSON.stringify(message)}`);
   }
+  // Without sharp.wasm the browser scales the whole multiple.
+  const unscaled = await freshPage(browser, kStoredSetup);
+  await unscaled.setViewport({ width: 1280, height: 800 });
+  await unscaled.setRequestInterception(true);
+  unscaled.on('request', (request) => (request.url().endsWith('/sharp.wasm') ? request.abort() : request.continue()));
+  await unscaled.goto(server.url);
+  const title = await waitFor(unscaled, screenHas, 'hit space to continue');
+  await painted(unscaled);
+  const held = await unscaled.evaluate(() => [window.vexilune.scaledHere(), document.getElementById('screen').width, document.getElementById('screen').height]);
+  check(title && held.join() === 'false,640,400', 'without sharp.wasm the title comes and the canvas holds the whole multiple for the browser to scale: ' + held);
+  await unscaled.browserContext().close();
   const page = await (await browser.createBrowserContext()).newPage();
   await page.evaluateOnNewDocument(() => {
     Object.defineProperty(window, 'localStorage', { get: () => { throw new DOMException('refused', 'SecurityError'); } });
