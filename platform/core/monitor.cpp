@@ -3,6 +3,7 @@
 #include "platform/core/monitor.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -106,7 +107,6 @@ bool Monitor::TakeIndices(std::span<const uint8_t> next, int width, int height, 
     changed = true;
     int span_left = -1, span_right = -1;
     auto note_change = [&](int k) {
-      shown[k] = row[k];
       if (span_left >= 0 && k - span_right <= kJoinedGapColumns) {
         span_right = k + 1;
         return;
@@ -115,19 +115,29 @@ bool Monitor::TakeIndices(std::span<const uint8_t> next, int width, int height, 
       span_left = k;
       span_right = k + 1;
     };
-    // Eight pixels are compared at a time (a compare of a fixed size is one
-    // instruction); only words that differ are looked into.
+    // Eight pixels at a time: the bytes that differ are the non-zero bytes
+    // of the two words' exclusive or, the lowest byte the leftmost pixel.
+    static_assert(std::endian::native == std::endian::little);
     constexpr int kWord = 8;
     const int words = width / kWord;
     for (int word = 0; word < words; ++word) {
       const int x = word * kWord;
-      if (std::memcmp(shown + x, row + x, kWord) == 0) continue;
-      for (int k = 0; k < kWord; ++k) {
-        if (shown[x + k] != row[x + k]) note_change(x + k);
-      }
+      uint64_t before = 0, after = 0;
+      std::memcpy(&before, shown + x, kWord);
+      std::memcpy(&after, row + x, kWord);
+      uint64_t differ = before ^ after;
+      if (differ == 0) continue;
+      std::memcpy(shown + x, &after, kWord);
+      do {
+        const int k = std::countr_zero(differ) / 8;
+        note_change(x + k);
+        differ &= ~(uint64_t{0xFF} << (8 * k));
+      } while (differ != 0);
     }
     for (int x = words * kWord; x < width; ++x) {
-      if (shown[x] != row[x]) note_change(x);
+      if (shown[x] == row[x]) continue;
+      shown[x] = row[x];
+      note_change(x);
     }
     NoteSpan(y, span_left, span_right);
   }

@@ -11,6 +11,7 @@ namespace platform {
 
 void RealTimePc::SleepUntilNextRetrace() {
   ScanOut();
+  rescan_after_wait_ = true;
   Sleep(RetraceStartNs(NextRetraceAfter(NowNs())));
 }
 

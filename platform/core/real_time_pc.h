@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "platform/core/pc.h"
 
@@ -32,6 +33,11 @@ class RealTimePc : public Pc {
   // refresh under way, so it is scanned out now, before the wait, rather
   // than a refresh late; the scan-out after the wait then finds nothing new.
   void SleepUntilNextRetrace() override;
+  // True at the one scan-out that ends a retrace wait: the program has not
+  // run since the scan-out before the wait, so the display memory, the
+  // palette and the text are as that one took them, and only what the front
+  // end adds itself (the cursor's blink, a repaint) can be new. Answers once.
+  bool TakeRescanAfterWait() { return std::exchange(rescan_after_wait_, false); }
   // Scans out every retrace on the way, pumping events at each.
   void SleepFor(uint32_t delay_ms) override;
   // A key wait sleeps to the next retrace and scans out there; the caller
@@ -51,6 +57,7 @@ class RealTimePc : public Pc {
   uint64_t start_ns_;
   uint64_t stalled_ns_ = 0;
   uint64_t awake_since_ns_ = 0;  // the end of the last sleep; 0 before the first
+  bool rescan_after_wait_ = false;
 };
 
 }  // namespace platform

@@ -131,6 +131,8 @@ void SdlPc::ToggleFullScreen() {
 }
 
 void SdlPc::ScanOut() {
+  // A graphics picture has no cursor: the same as before the wait.
+  if (TakeRescanAfterWait() && Mode() == VideoMode::Graphics && !repaint_) return;
   const bool cursor_on = CursorBlinkOn(NextRetraceAfter(NowNs()));
   // A still frame (a held picture, no stars) needs no paint at all.
   if (!monitor_.ScanOut(*this, cursor_on) && !repaint_) return;
