@@ -16,9 +16,11 @@ static void Blend(const uint8_t* a, const uint8_t* b, uint8_t* out, int bytes, i
     const v128_t p = wasm_v128_load(a + i);
     const v128_t q = wasm_v128_load(b + i);
     const v128_t low = wasm_u16x8_shr(wasm_i16x8_add(wasm_i16x8_mul(wasm_u16x8_extend_low_u8x16(p), own),
-                                                     wasm_i16x8_mul(wasm_u16x8_extend_low_u8x16(q), theirs)), 7);
+                                                     wasm_i16x8_mul(wasm_u16x8_extend_low_u8x16(q), theirs)),
+                                      7);
     const v128_t high = wasm_u16x8_shr(wasm_i16x8_add(wasm_i16x8_mul(wasm_u16x8_extend_high_u8x16(p), own),
-                                                      wasm_i16x8_mul(wasm_u16x8_extend_high_u8x16(q), theirs)), 7);
+                                                      wasm_i16x8_mul(wasm_u16x8_extend_high_u8x16(q), theirs)),
+                                       7);
     wasm_v128_store(out + i, wasm_u8x16_narrow_i16x8(low, high));
   }
   for (; i < bytes; ++i) out[i] = (uint8_t)((a[i] * (128 - next) + b[i] * next) >> 7);
@@ -26,9 +28,10 @@ static void Blend(const uint8_t* a, const uint8_t* b, uint8_t* out, int bytes, i
 
 // Whether anything changed; `changed` has a byte per picture row and one
 // more that stays 0.
-__attribute__((export_name("scale"))) int Scale(const uint32_t* pixels, uint32_t* last, uint32_t* spread,
-    uint32_t* out, uint8_t* changed, const int32_t* column, const int32_t* column_next, const int32_t* line,
-    const int32_t* line_next, int width, int height, int picture_width, int picture_height, int fresh) {
+__attribute__((export_name("scale"))) int Scale(const uint32_t* pixels, uint32_t* last, uint32_t* spread, uint32_t* out,
+                                                uint8_t* changed, const int32_t* column, const int32_t* column_next,
+                                                const int32_t* line, const int32_t* line_next, int width, int height,
+                                                int picture_width, int picture_height, int fresh) {
   int any = 0;
   for (int row = 0; row < picture_height; ++row) {
     const uint32_t* from = pixels + row * picture_width;
