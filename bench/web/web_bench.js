@@ -115,7 +115,14 @@ function processTree(rootPid) {
       const cmdline = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
       const type = (cmdline.match(/--type=([a-z-]+)/) || [null, 'browser'])[1];
       const service = (cmdline.match(/--utility-sub-type=([a-zA-Z.]+)/) || [null, ''])[1];
-      info.set(pid, { cpu: (Number(fields[11]) + Number(fields[12])) / tick, type: service ? `${type} ${service}` : type });
+      const threads = new Map();
+      for (const tid of fs.readdirSync(`/proc/${pid}/task`)) {
+        const task = fs.readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
+        const name = task.slice(task.indexOf('(') + 1, task.lastIndexOf(')')).replace(/[0-9]+$/, '');
+        const times = task.slice(task.lastIndexOf(')') + 2).split(' ');
+        threads.set(tid, { name, cpu: (Number(times[11]) + Number(times[12])) / tick });
+      }
+      info.set(pid, { cpu: (Number(fields[11]) + Number(fields[12])) / tick, type: service ? `${type} ${service}` : type, threads });
     } catch (error) {
       // The process ended meanwhile.
     }
@@ -139,12 +146,22 @@ async function cpuWindow(browser, seconds) {
   const wall = Number(process.hrtime.bigint() - start) / 1e9;
   const after = processTree(pid);
   const byType = new Map();
+  // The renderer's and the GPU process's threads, by name (cut to 15
+  // characters by Linux; a process's main thread is named chromium).
+  const byThread = new Map();
   for (const [p, now] of after) {
     const then = before.get(p);
     byType.set(now.type, (byType.get(now.type) || 0) + now.cpu - (then ? then.cpu : 0));
+    if (now.type !== 'renderer' && now.type !== 'gpu-process') continue;
+    for (const [tid, thread] of now.threads) {
+      const was = then && then.threads.get(tid);
+      const key = `${now.type === 'renderer' ? 'renderer' : 'GPU'} ${thread.name}`;
+      byThread.set(key, (byThread.get(key) || 0) + thread.cpu - (was ? was.cpu : 0));
+    }
   }
   const share = (type) => (100 * (byType.get(type) || 0)) / wall;
-  return { renderer: share('renderer'), gpu: share('gpu-process'), all: (100 * [...byType.values()].reduce((a, b) => a + b, 0)) / wall };
+  const threads = [...byThread].filter(([, cpu]) => cpu > 0).sort((a, b) => b[1] - a[1]).slice(0, 6).map(([name, cpu]) => `${name} ${((100 * cpu) / wall).toFixed(1)} %`);
+  return { renderer: share('renderer'), gpu: share('gpu-process'), all: (100 * [...byType.values()].reduce((a, b) => a + b, 0)) / wall, threads };
 }
 
 async function showPlaying(browser, url) {
@@ -183,6 +200,8 @@ async function pageCosts() {
       ratios.push((showCost.renderer + showCost.gpu) / (bareCost.renderer + bareCost.gpu));
       console.log(`  round ${round + 1}: bare put page ${figure(bareCost)}`);
       console.log(`           the show     ${figure(showCost)}`);
+      console.log(`           busiest threads, bare: ${bareCost.threads.join(', ')}`);
+      console.log(`           busiest threads, show: ${showCost.threads.join(', ')}`);
     }
     if (ratios.length > 0) console.log(`the show's page / the bare put page, renderer + GPU, round by round: median ${median(ratios).toFixed(2)}, spread ${spread(ratios)} (target ≤ 1.2)`);
 
