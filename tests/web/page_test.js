@@ -292,6 +292,38 @@ async function failuresInPlainWords(browser, server) {
   const held = await unscaled.evaluate(() => [window.vexilune.scaledHere(), document.getElementById('screen').width, document.getElementById('screen').height]);
   check(title && held.join() === 'false,640,400', 'without sharp.wasm the title comes and the canvas holds the whole multiple for the browser to scale: ' + held);
   await unscaled.browserContext().close();
+  // On a graphics card the browser scales the whole multiple and sharp.wasm
+  // is not even fetched; software rasterisers are told by their names.
+  const names = [
+    ['ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero) (0x0000C0DE)), SwiftShader driver)', true],
+    ['llvmpipe (LLVM 15.0.6, 256 bits)', true],
+    ['Microsoft Basic Render Driver', true],
+    [null, true],
+    ['ANGLE (NVIDIA, NVIDIA GeForce RTX 3060 Direct3D11 vs_5_0 ps_5_0, D3D11)', false],
+    ['Apple GPU', false],
+    ['Mali-G78', false],
+  ];
+  const gpu = await freshPage(browser, kStoredSetup);
+  await gpu.setViewport({ width: 1280, height: 800 });
+  await gpu.evaluateOnNewDocument(() => {
+    const real = WebGLRenderingContext.prototype.getParameter;
+    WebGLRenderingContext.prototype.getParameter = function (name) {
+      return name === 0x9246 ? 'ANGLE (NVIDIA, NVIDIA GeForce RTX 3060 Direct3D11 vs_5_0 ps_5_0, D3D11)' : real.call(this, name);
+    };
+  });
+  let sharpFetched = false;
+  gpu.on('request', (request) => { if (request.url().endsWith('/sharp.wasm')) sharpFetched = true; });
+  await gpu.goto(server.url);
+  const gpuTitle = await waitFor(gpu, screenHas, 'hit space to continue');
+  await painted(gpu);
+  const onCard = await gpu.evaluate((table) => ({
+    held: [window.vexilune.scaledHere(), document.getElementById('screen').width, document.getElementById('screen').height],
+    wrong: table.filter(([name, software]) => window.vexilune.softwareRenderer(name) !== software).map(([name]) => name),
+  }), names);
+  check(gpuTitle && onCard.held.join() === 'false,640,400' && !sharpFetched,
+    'on a graphics card the browser scales the whole multiple and sharp.wasm is not fetched: ' + onCard.held + (sharpFetched ? ', fetched' : ''));
+  check(onCard.wrong.length === 0, 'software rasterisers are told from graphics cards by name: wrong for ' + JSON.stringify(onCard.wrong));
+  await gpu.browserContext().close();
   const page = await (await browser.createBrowserContext()).newPage();
   await page.evaluateOnNewDocument(() => {
     Object.defineProperty(window, 'localStorage', { get: () => { throw new DOMException('refused', 'SecurityError'); } });

@@ -144,13 +144,15 @@
   // --- Screen ----------------------------------------------------------------
   // Scaling is "sharp": the picture at the largest whole multiple of its
   // pixels that fits (nearest), then linearly to the exact 4:3 rectangle of
-  // whole device pixels: crisp edges and rows of even height. Up to a couple
-  // of million device pixels the page does both steps itself (the inner
-  // loops in sharp.wasm) into a canvas of that rectangle, which the browser
-  // then shows as it is: a browser that composes the page in software scales
-  // a canvas at a high price, three times that of the copy. Above that, and
-  // until sharp.wasm has come (or where it cannot run), the canvas holds the
-  // whole multiple and the browser scales it once.
+  // whole device pixels: crisp edges and rows of even height. Where the
+  // browser draws on a graphics card, the canvas holds the whole multiple and
+  // the browser scales it once, which costs it next to nothing. A browser that
+  // composes the page in software scales a canvas at a high price, three
+  // times that of a copy: there, up to a couple of million device pixels,
+  // the page does both steps itself (the inner loops in sharp.wasm) into a
+  // canvas of that rectangle, which the browser then shows as it is; above
+  // that, and until sharp.wasm has come (or where it cannot run), the browser
+  // scales the whole multiple as on a graphics card.
   const kScaledHereMaxPixels = 2200000;
   let picture = null;
   let paintPending = false;
@@ -158,7 +160,26 @@
   let sharp = null;
   const scaledHere = () => sharp !== null && fitted.width * fitted.height <= kScaledHereMaxPixels;
 
+  // The renderer names of software rasterisers: SwiftShader (Chromium's),
+  // Mesa's llvmpipe, softpipe and swrast, Windows' basic render driver. A
+  // browser that gives no WebGL at all has no graphics card to draw with
+  // either.
+  function softwareRenderer(name) {
+    return name === null || /swiftshader|llvmpipe|softpipe|swrast|software|basic render/i.test(name);
+  }
+
+  function rendererName() {
+    const gl = document.createElement('canvas').getContext('webgl');
+    if (!gl) return null;
+    const info = gl.getExtension('WEBGL_debug_renderer_info');
+    const name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+    const lose = gl.getExtension('WEBGL_lose_context');
+    if (lose) lose.loseContext();
+    return name;
+  }
+
   function loadSharp() {
+    if (!softwareRenderer(rendererName())) return;
     fetch('sharp.wasm')
       .then((response) => (response.ok ? response.arrayBuffer() : Promise.reject(new Error(response.status))))
       .then((bytes) => WebAssembly.instantiate(bytes, { env: { emscripten_notify_memory_growth: () => {} } }))
@@ -773,6 +794,7 @@
     repeatsIgnored: () => repeatsIgnored,
     frame: () => picture,
     scaledHere,
+    softwareRenderer,
     presented: () => presentedCount,
     firstPictureMs: () => firstPictureMs,
     firstTitleMs: () => firstTitleMs,
