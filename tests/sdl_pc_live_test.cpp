@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "live_window.h"
 #include "platform/core/retrace.h"
 #include "platform/sdl/sdl_pc.h"
 
@@ -30,34 +31,12 @@ std::ostream& operator<<(std::ostream& out, const Rgb8& c) {
   return out << "(" << c.red << ", " << c.green << ", " << c.blue << ")";
 }
 
-std::string CommandOutput(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[65536];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-  pclose(pipe);
-  return out;
-}
-
-// The window's pixel at (x, y), read back from the X server as xwd dumps it
-// (a big-endian header, then 32-bit pixels).
+// The window's pixel at (x, y) as the X server shows it.
 Rgb8 WindowPixel(int x, int y) {
-  const std::string window = CommandOutput("xdotool search --name '^vexilune$' | head -n1");
-  const std::string shot = CommandOutput("xwd -silent -id " + window);
-  if (shot.size() < 100) return {-1, -1, -1};
-  auto field = [&shot](std::size_t offset) {
-    uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<uint8_t>(shot[offset + i]);
-    return value;
-  };
-  const uint32_t header_size = field(0), bits_per_pixel = field(44), bytes_per_line = field(48);
-  const uint32_t colours = field(76), lsb_first = field(28) == 0;
-  const std::size_t at = header_size + 12 * colours + y * bytes_per_line + x * (bits_per_pixel / 8);
-  if (bits_per_pixel != 32 || !lsb_first || at + 4 > shot.size()) return {-2, -2, -2};
-  const auto byte = [&shot, at](int i) { return static_cast<int>(static_cast<uint8_t>(shot[at + i])); };
-  return {byte(2), byte(1), byte(0)};
+  const live_window::Image window = live_window::WindowImage();
+  if (x >= window.width || y >= window.height) return {-1, -1, -1};
+  const uint8_t* pixel = window.At(x, y);
+  return {pixel[0], pixel[1], pixel[2]};
 }
 
 struct SdlPcLive : ::testing::Test {
