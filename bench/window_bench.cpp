@@ -43,8 +43,9 @@ void RunShowOnce(std::array<SceneWork, kScenes.size()>& scenes) {
     uint64_t painted = 0, spans = 0;
     if (monitor.ScanOut(scanned, false)) {
       const platform::PictureChanges& changes = monitor.TakeChanges();
-      if (changes.whole || map.source_width != monitor.Width() || map.source_height != monitor.Height()) {
-        map = platform::BuildScaleMap(monitor.Width(), monitor.Height(), kWindowWidth, kWindowHeight);
+      const bool resized = map.source_width != monitor.Width() || map.source_height != monitor.Height();
+      if (resized) map = platform::BuildScaleMap(monitor.Width(), monitor.Height(), kWindowWidth, kWindowHeight);
+      if (changes.whole || resized) {
         platform::ScaleFrame(monitor.Pixels(), map, 0, pixels);
         painted = window.size();
       } else {
