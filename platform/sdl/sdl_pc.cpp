@@ -200,11 +200,10 @@ std::unique_ptr<Pc> OpenSdlPc(std::string& error) {
     SDL_Quit();
     return nullptr;
   }
-  auto pc = std::make_unique<SdlPc>(window, MakeWindowPresenter(window, presentation));
-  // Audio may be missing (no sound card, no server): the music host looks
-  // at what opened and plays silently otherwise.
-  SDL_InitSubSystem(SDL_INIT_AUDIO);
-  return pc;
+  // SDL's audio starts with the first output the music asks for: with "No
+  // Sound" chosen, no audio driver is loaded, and none of its threads (ALSA's
+  // looks for new cards ten times a second) runs beside the show.
+  return std::make_unique<SdlPc>(window, MakeWindowPresenter(window, presentation));
 }
 
 }  // namespace platform
