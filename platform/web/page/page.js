@@ -217,9 +217,10 @@
     return { first, weight };
   }
 
-  // The picture scaled into the canvas's whole rectangle, or null where it
-  // did not change since the last call: the maps and the buffers laid out in
-  // sharp.wasm's memory.
+  // The picture scaled into the canvas's whole rectangle: the ImageData and
+  // the device rectangle that changed since the last call ({ left, top,
+  // right, bottom }), or null where nothing did. The maps and the buffers
+  // are laid out in sharp.wasm's memory.
   function sharpScaler(width, height, pictureWidth, pictureHeight) {
     let end = sharp.heap_base();
     const take = (bytes) => {
@@ -227,29 +228,34 @@
       end += Math.ceil(bytes / 16) * 16;
       return at;
     };
+    const pieces = Math.ceil(pictureWidth / sharp.piece_pixels());
     const pixels = take(pictureWidth * pictureHeight * 4);
     const last = take(pictureWidth * pictureHeight * 4);
     const spread = take(width * pictureHeight * 4);
     const out = take(width * height * 4);
-    const changed = take(pictureHeight + 1);
+    const changed = take((pictureHeight + 1) * pieces);
+    const pieceColumns = take(pieces * 2 * 4);
+    const dirtyAt = take(4 * 4);
     const maps = [sharpAxis(width, pictureWidth), sharpAxis(height, pictureHeight)];
     const mapAt = [];
     for (const map of maps) mapAt.push(take(map.first.length * 4), take(map.first.length * 4));
     const memory = sharp.memory;
     if (end > memory.buffer.byteLength) memory.grow(Math.ceil((end - memory.buffer.byteLength) / 65536));
-    new Uint8Array(memory.buffer, changed, pictureHeight + 1).fill(0);
+    new Uint8Array(memory.buffer, changed, (pictureHeight + 1) * pieces).fill(0);
     maps.forEach((map, i) => {
       new Int32Array(memory.buffer, mapAt[2 * i], map.first.length).set(map.first);
       new Int32Array(memory.buffer, mapAt[2 * i + 1], map.first.length).set(map.weight);
     });
     const input = new Uint8Array(memory.buffer, pixels, pictureWidth * pictureHeight * 4);
+    const dirty = new Int32Array(memory.buffer, dirtyAt, 4);
     const output = new ImageData(new Uint8ClampedArray(memory.buffer, out, width * height * 4), width, height);
     let fresh = 1;
     return (frame) => {
       input.set(frame.data);
-      const any = sharp.scale(pixels, last, spread, out, changed, ...mapAt, width, height, pictureWidth, pictureHeight, fresh);
+      sharp.scale(pixels, last, spread, out, changed, pieceColumns, ...mapAt, width, height, pictureWidth, pictureHeight, fresh, dirtyAt);
       fresh = 0;
-      return any ? output : null;
+      const [left, top, right, bottom] = dirty;
+      return right > left ? { image: output, left, top, right, bottom } : null;
     };
   }
 
@@ -288,8 +294,12 @@
     if (picture === null) return;
     if (scaledHere()) {
       if (scaler === null) scaler = sharpScaler(canvas.width, canvas.height, picture.width, picture.height);
+      // Only the rectangle that changed goes to the canvas.
       const scaled = scaler(picture);
-      if (scaled !== null) context2d.putImageData(scaled, 0, 0);
+      if (scaled !== null) {
+        const { image, left, top, right, bottom } = scaled;
+        context2d.putImageData(image, 0, 0, left, top, right - left, bottom - top);
+      }
     } else {
       if (source.width !== picture.width || source.height !== picture.height) {
         source.width = picture.width;
