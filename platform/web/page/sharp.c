@@ -1,8 +1,8 @@
-// The page's sharp scaling, compiled for its inner loops: each row of the
-// picture that changed since the last call is spread across the device width
-// (a column map with the weight of the next pixel in 128ths), then each
-// device row is copied from one spread row or blended from two. page.js
-// lays out the memory and makes the maps.
+// The page's sharp scaling, compiled for its inner loops: what changed in
+// each row of the picture since the last call is spread across the device
+// width (a column map with the weight of the next pixel in 128ths), then
+// those columns of each device row are copied from one spread row or
+// blended from two. page.js lays out the memory and makes the maps.
 #include <stdint.h>
 #include <string.h>
 #include <wasm_simd128.h>
