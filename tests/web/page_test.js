@@ -281,17 +281,19 @@ async function failuresInPlainWords(browser, server) {
     const message = await waitFor(page, messageShown);
     check(message !== null && message.includes(c.says), `${c.name} is reported in words: ${JSON.stringify(message)}`);
   }
-  // Without sharp.wasm the browser scales the whole multiple.
-  const unscaled = await freshPage(browser, kStoredSetup);
-  await unscaled.setViewport({ width: 1280, height: 800 });
-  await unscaled.setRequestInterception(true);
-  unscaled.on('request', (request) => (request.url().endsWith('/sharp.wasm') ? request.abort() : request.continue()));
-  await unscaled.goto(server.url);
-  const title = await waitFor(unscaled, screenHas, 'hit space to continue');
-  await painted(unscaled);
-  const held = await unscaled.evaluate(() => [window.vexilune.scaledHere(), document.getElementById('screen').width, document.getElementById('screen').height]);
-  check(title && held.join() === 'false,640,400', 'without sharp.wasm the title comes and the canvas holds the whole multiple for the browser to scale: ' + held);
-  await unscaled.browserContext().close();
+  // Without either file of the page's scaling the browser scales the whole multiple.
+  for (const missing of ['sharp.wasm', 'sharp.js']) {
+    const unscaled = await freshPage(browser, kStoredSetup);
+    await unscaled.setViewport({ width: 1280, height: 800 });
+    await unscaled.setRequestInterception(true);
+    unscaled.on('request', (request) => (request.url().endsWith('/' + missing) ? request.abort() : request.continue()));
+    await unscaled.goto(server.url);
+    const title = await waitFor(unscaled, screenHas, 'hit space to continue');
+    await painted(unscaled);
+    const held = await unscaled.evaluate(() => [window.vexilune.scaledHere(), document.getElementById('screen').width, document.getElementById('screen').height]);
+    check(title && held.join() === 'false,640,400', `without ${missing} the title comes and the canvas holds the whole multiple for the browser to scale: ` + held);
+    await unscaled.browserContext().close();
+  }
   // On a graphics card the browser scales the whole multiple and sharp.wasm
   // is not even fetched; software rasterisers are told by their names.
   const names = [

@@ -6,68 +6,24 @@
 const fs = require('fs');
 const path = require('path');
 
+const { VexiluneSharp } = require(path.resolve(process.argv[2], 'sharp.js'));
+
 let failures = 0;
 function check(ok, what) {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
   if (!ok) failures += 1;
 }
 
-// A map of `device` pixels onto `pixels`: the pixel shown and, where the
-// multiple's edge falls, a weight in 128ths of the next (as the page's).
-function axis(device, pixels) {
-  const multiple = Math.max(1, Math.floor(device / pixels));
-  const solid = 0.5 - 0.5 / multiple;
-  const first = new Int32Array(device);
-  const weight = new Int32Array(device);
-  for (let i = 0; i < device; ++i) {
-    const at = ((i + 0.5) / device) * pixels;
-    const offset = at - Math.floor(at) - 0.5;
-    const position = Math.floor(at) + (offset - Math.min(Math.max(offset, -solid), solid)) * multiple;
-    let pixel = Math.floor(position);
-    let next = Math.round((position - pixel) * 128);
-    if (next === 128) [pixel, next] = [pixel + 1, 0];
-    if (pixel < 0) [pixel, next] = [0, 0];
-    if (pixel >= pixels - 1) [pixel, next] = [pixels - 1, 0];
-    first[i] = pixel;
-    weight[i] = next;
-  }
-  return { first, weight };
-}
-
 async function scaler(bytes, width, height, pictureWidth, pictureHeight) {
   const { instance } = await WebAssembly.instantiate(bytes, { env: { emscripten_notify_memory_growth: () => {} } });
-  const sharp = instance.exports;
-  sharp._initialize();
-  let end = sharp.heap_base();
-  const take = (n) => {
-    const at = end;
-    end += Math.ceil(n / 16) * 16;
-    return at;
-  };
-  const pieces = Math.ceil(pictureWidth / sharp.piece_pixels());
-  const pixels = take(pictureWidth * pictureHeight * 4);
-  const last = take(pictureWidth * pictureHeight * 4);
-  const spread = take(width * pictureHeight * 4);
-  const out = take(width * height * 4);
-  const changed = take((pictureHeight + 1) * pieces);
-  const pieceColumns = take(pieces * 8);
-  const dirtyAt = take(16);
-  const maps = [axis(width, pictureWidth), axis(height, pictureHeight)];
-  const mapAt = [];
-  for (const map of maps) mapAt.push(take(map.first.length * 4), take(map.first.length * 4));
-  const memory = sharp.memory;
-  if (end > memory.buffer.byteLength) memory.grow(Math.ceil((end - memory.buffer.byteLength) / 65536));
-  new Uint8Array(memory.buffer, changed, (pictureHeight + 1) * pieces).fill(0);
-  maps.forEach((map, i) => {
-    new Int32Array(memory.buffer, mapAt[2 * i], map.first.length).set(map.first);
-    new Int32Array(memory.buffer, mapAt[2 * i + 1], map.first.length).set(map.weight);
-  });
-  let fresh = 1;
+  instance.exports._initialize();
+  // The scaled picture, in sharp.wasm's memory: the same bytes whether or
+  // not a call reports a change.
+  let held = null;
+  const scale = VexiluneSharp.scaler(instance.exports, width, height, pictureWidth, pictureHeight, (data) => (held = data));
   return (frame) => {
-    new Uint32Array(memory.buffer, pixels, frame.length).set(frame);
-    sharp.scale(pixels, last, spread, out, changed, pieceColumns, ...mapAt, width, height, pictureWidth, pictureHeight, fresh, dirtyAt);
-    fresh = 0;
-    return { image: new Uint32Array(memory.buffer, out, width * height).slice(), dirty: [...new Int32Array(memory.buffer, dirtyAt, 4)] };
+    const { left, top, right, bottom } = scale(new Uint8Array(frame.buffer)) || { left: 0, top: 0, right: 0, bottom: 0 };
+    return { image: new Uint32Array(held.slice().buffer), dirty: [left, top, right, bottom] };
   };
 }
 

@@ -179,7 +179,8 @@
   }
 
   function loadSharp() {
-    if (!softwareRenderer(rendererName())) return;
+    // Without sharp.js (it did not come) the browser scales.
+    if (!window.VexiluneSharp || !softwareRenderer(rendererName())) return;
     fetch('sharp.wasm')
       .then((response) => (response.ok ? response.arrayBuffer() : Promise.reject(new Error(response.status))))
       .then((bytes) => WebAssembly.instantiate(bytes, { env: { emscripten_notify_memory_growth: () => {} } }))
@@ -189,74 +190,6 @@
         sizeCanvas();
       })
       .catch(() => {});
-  }
-
-  // For each of `device` pixels across (or down), the picture's pixel it
-  // shows and, near the edge of that pixel's whole multiple, the weight in
-  // 128ths of the next one: what linear scaling of the multiple gives there.
-  function sharpAxis(device, pixels) {
-    const multiple = Math.max(1, Math.floor(device / pixels));
-    const solid = 0.5 - 0.5 / multiple;
-    const first = new Int32Array(device);
-    const weight = new Int32Array(device);
-    for (let i = 0; i < device; ++i) {
-      const at = ((i + 0.5) / device) * pixels;
-      const offset = at - Math.floor(at) - 0.5;
-      const position = Math.floor(at) + (offset - Math.min(Math.max(offset, -solid), solid)) * multiple;
-      let pixel = Math.floor(position);
-      let next = Math.round((position - pixel) * 128);
-      if (next === 128) {
-        pixel += 1;
-        next = 0;
-      }
-      if (pixel < 0) [pixel, next] = [0, 0];
-      if (pixel >= pixels - 1) [pixel, next] = [pixels - 1, 0];
-      first[i] = pixel;
-      weight[i] = next;
-    }
-    return { first, weight };
-  }
-
-  // The picture scaled into the canvas's whole rectangle: the ImageData and
-  // the device rectangle that changed since the last call ({ left, top,
-  // right, bottom }), or null where nothing did. The maps and the buffers
-  // are laid out in sharp.wasm's memory.
-  function sharpScaler(width, height, pictureWidth, pictureHeight) {
-    let end = sharp.heap_base();
-    const take = (bytes) => {
-      const at = end;
-      end += Math.ceil(bytes / 16) * 16;
-      return at;
-    };
-    const pieces = Math.ceil(pictureWidth / sharp.piece_pixels());
-    const pixels = take(pictureWidth * pictureHeight * 4);
-    const last = take(pictureWidth * pictureHeight * 4);
-    const spread = take(width * pictureHeight * 4);
-    const out = take(width * height * 4);
-    const changed = take((pictureHeight + 1) * pieces);
-    const pieceColumns = take(pieces * 2 * 4);
-    const dirtyAt = take(4 * 4);
-    const maps = [sharpAxis(width, pictureWidth), sharpAxis(height, pictureHeight)];
-    const mapAt = [];
-    for (const map of maps) mapAt.push(take(map.first.length * 4), take(map.first.length * 4));
-    const memory = sharp.memory;
-    if (end > memory.buffer.byteLength) memory.grow(Math.ceil((end - memory.buffer.byteLength) / 65536));
-    new Uint8Array(memory.buffer, changed, (pictureHeight + 1) * pieces).fill(0);
-    maps.forEach((map, i) => {
-      new Int32Array(memory.buffer, mapAt[2 * i], map.first.length).set(map.first);
-      new Int32Array(memory.buffer, mapAt[2 * i + 1], map.first.length).set(map.weight);
-    });
-    const input = new Uint8Array(memory.buffer, pixels, pictureWidth * pictureHeight * 4);
-    const dirty = new Int32Array(memory.buffer, dirtyAt, 4);
-    const output = new ImageData(new Uint8ClampedArray(memory.buffer, out, width * height * 4), width, height);
-    let fresh = 1;
-    return (frame) => {
-      input.set(frame.data);
-      sharp.scale(pixels, last, spread, out, changed, pieceColumns, ...mapAt, width, height, pictureWidth, pictureHeight, fresh, dirtyAt);
-      fresh = 0;
-      const [left, top, right, bottom] = dirty;
-      return right > left ? { image: output, left, top, right, bottom } : null;
-    };
   }
 
   const source = document.createElement('canvas');
@@ -293,9 +226,9 @@
     paintPending = false;
     if (picture === null) return;
     if (scaledHere()) {
-      if (scaler === null) scaler = sharpScaler(canvas.width, canvas.height, picture.width, picture.height);
+      if (scaler === null) scaler = window.VexiluneSharp.scaler(sharp, canvas.width, canvas.height, picture.width, picture.height);
       // Only the rectangle that changed goes to the canvas.
-      const scaled = scaler(picture);
+      const scaled = scaler(picture.data);
       if (scaled !== null) {
         const { image, left, top, right, bottom } = scaled;
         context2d.putImageData(image, 0, 0, left, top, right - left, bottom - top);
