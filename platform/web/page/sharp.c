@@ -2,7 +2,7 @@
 // each row of the picture since the last call is spread across the device
 // width (a column map with the weight of the next pixel in 128ths), then
 // those columns of each device row are copied from one spread row or
-// blended from two. page.js lays out the memory and makes the maps.
+// blended from two. sharp.js lays out the memory and makes the maps.
 #include <stdint.h>
 #include <string.h>
 #include <wasm_simd128.h>
@@ -145,6 +145,6 @@ __attribute__((export_name("scale"))) void Scale(const uint32_t* pixels, uint32_
 // The pixels of a row compared at a time.
 __attribute__((export_name("piece_pixels"))) int PiecePixels(void) { return kPiece; }
 
-// Where the memory page.js lays out begins.
+// Where the memory sharp.js lays out begins.
 extern unsigned char __heap_base;
 __attribute__((export_name("heap_base"))) uintptr_t HeapBase(void) { return (uintptr_t)&__heap_base; }

@@ -73,5 +73,5 @@
     };
   }
 
-  exports.VexiluneSharp = { axis, scaler };
+  exports.VexiluneSharp = { scaler };
 })(typeof module === 'object' ? module.exports : globalThis);
