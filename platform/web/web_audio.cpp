@@ -58,6 +58,7 @@ class WebAudioStream final : public AudioStream {
     format_ = info;
     source_ = &source;
     frames_out_ = 0;
+    heard_ = 0;
     return true;
   }
 
@@ -102,14 +103,17 @@ class WebAudioStream final : public AudioStream {
  private:
   // The stream frame heard now, on the output's clock: its last report
   // carried forward by the time its clock has run since, no further than
-  // what it held then, less what is still on its way to the speaker.
-  HeardPosition HeardNow() const {
+  // what it held then, less what is still on its way to the speaker. Never
+  // behind a frame said before: the page's clock is carried forward between
+  // the output's timestamps, and a new one, or a new latency, may land a
+  // little short of where that got to.
+  HeardPosition HeardNow() {
     double position[4] = {};
     vex_audio_position(position);
     const double run = std::clamp((position[3] - position[1]) * format_.rate_hz, -position[0], position[2]);
     const double heard = position[0] + run - vex_audio_latency_s() * format_.rate_hz;
-    return HeardPosition{heard > 0 ? static_cast<uint64_t>(heard) : 0,
-                         position[3] > 0 ? static_cast<uint64_t>(position[3] * 1e6) : 0, false};
+    heard_ = std::max(heard_, heard > 0 ? static_cast<uint64_t>(heard) : 0);
+    return HeardPosition{heard_, position[3] > 0 ? static_cast<uint64_t>(position[3] * 1e6) : 0, false};
   }
 
   // The player's signed samples as the output's stereo floats.
@@ -136,6 +140,7 @@ class WebAudioStream final : public AudioStream {
   OutputInfo format_;
   StreamSource* source_ = nullptr;  // while open
   uint64_t frames_out_ = 0;         // stream frames handed to the output
+  uint64_t heard_ = 0;              // the latest frame said to be heard
   std::vector<uint8_t> block_;
   std::vector<float> samples_;
 };

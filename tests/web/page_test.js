@@ -639,6 +639,24 @@ async function main() {
     const after = await page.evaluate(() => window.vexilune.framesPlayed());
     const state = await page.evaluate(() => window.vexilune.audioState());
     check(state === 'running' && after - before > 5000, `the audio runs and samples flow (${state}, ${after - before} frames in 0.5 s)`);
+    // The output takes large buffers, so the context's time moves on by one
+    // at a time; the clock the program reads what is heard by keeps pace
+    // with the page's own clock between them.
+    const clock = await page.evaluate(async () => {
+      const off = { ours: 0, context: 0 };
+      let last = [...window.vexilune.audioClock(), performance.now() / 1000];
+      for (let i = 0; i < 250; ++i) {
+        await new Promise((resolve) => setTimeout(resolve, 4));
+        const now = [...window.vexilune.audioClock(), performance.now() / 1000];
+        const elapsed = now[2] - last[2];
+        off.ours = Math.max(off.ours, Math.abs(now[0] - last[0] - elapsed) * 1000);
+        off.context = Math.max(off.context, Math.abs(now[1] - last[1] - elapsed) * 1000);
+        last = now;
+      }
+      return off;
+    });
+    check(clock.ours < 3 && clock.context > 10,
+      'the heard clock keeps pace with the page\'s while the context time moves by whole buffers: most off in a step, ms ' + JSON.stringify(clock));
     const policy = await page.evaluate(() => [document.querySelector('meta[http-equiv="Content-Security-Policy"]').content,
       window.vexilune.audioKind(), window.policyViolations]);
     check(policy[0] === "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'" && policy[1] === 'AudioWorklet' &&

@@ -305,11 +305,15 @@
     gesture() {
       if (!this.available()) return;
       if (this.context === null) {
+        // The show only plays, so the output may take large buffers: the
+        // browser's audio threads then wake a few dozen times a second
+        // instead of hundreds. What is heard stays on time: the program
+        // reads the output's latency, whatever it is.
         try {
-          this.context = new AudioContext();
+          this.context = new AudioContext({ latencyHint: 'playback' });
           if (this.context.sampleRate > kMaxRateHz) {
             this.context.close();
-            this.context = new AudioContext({ sampleRate: 44100 });
+            this.context = new AudioContext({ latencyHint: 'playback', sampleRate: 44100 });
           }
         } catch (error) {
           this.context = null;
@@ -407,7 +411,20 @@
       else if (this.fallbackQueue) this.fallbackQueue.push(block);
     },
     position() {
-      return { frame: this.report.frame, at: this.report.at, queued: this.report.queued, now: this.context.currentTime };
+      return { frame: this.report.frame, at: this.report.at, queued: this.report.queued, now: this.now() };
+    },
+    // The context's time now. Its currentTime moves on by a whole buffer of
+    // the output at a time (23 ms with large buffers), so it is read from
+    // the output's timestamp instead, carried forward on the page's clock:
+    // the context time heard at a given moment, plus the latency. Carried
+    // no further than two buffers, should the output stall.
+    now() {
+      const context = this.context;
+      const stamp = typeof context.getOutputTimestamp === 'function' ? context.getOutputTimestamp() : null;
+      if (stamp === null || !(stamp.performanceTime > 0) || context.state !== 'running') return context.currentTime;
+      const most = Math.max(2 * (context.baseLatency || 0), 0.05);
+      const since = Math.min(Math.max((performance.now() - stamp.performanceTime) / 1000, 0), most);
+      return stamp.contextTime + since + this.latency();
     },
     clear() {
       if (this.port) this.port.postMessage('clear');
@@ -731,6 +748,8 @@
     audioState: () => (audio.context ? audio.context.state : 'none'),
     audioKind: () => audio.kind || 'none',
     framesPlayed: () => audio.framesPlayed(),
+    // The output's clock as the program reads it, and the context's own.
+    audioClock: () => (audio.context ? [audio.now(), audio.context.currentTime] : null),
     ended: () => ended,
     screenText: () => $('screen-text').textContent,
     announcements: () => announced.slice(),
