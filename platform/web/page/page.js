@@ -306,9 +306,9 @@
       if (!this.available()) return;
       if (this.context === null) {
         // The show only plays, so the output may take large buffers: the
-        // browser's audio threads then wake a few dozen times a second
-        // instead of hundreds. What is heard stays on time: the program
-        // reads the output's latency, whatever it is.
+        // browser's audio threads then wake some forty times a second
+        // instead of a hundred (Chromium's). What is heard stays on time:
+        // the program reads the output's latency, whatever it is.
         try {
           this.context = new AudioContext({ latencyHint: 'playback' });
           if (this.context.sampleRate > kMaxRateHz) {
