@@ -64,8 +64,8 @@ class WebAudioStream final : public AudioStream {
 
   HeardPosition Played() override {
     const bool lost = source_ == nullptr || vex_audio_state() < 0;
-    if (!lost) Pump();
     HeardPosition heard = HeardNow();
+    if (!lost) TopUp(heard.frame);
     heard.lost = lost;
     return heard;
   }
@@ -85,12 +85,17 @@ class WebAudioStream final : public AudioStream {
     source_ = nullptr;
   }
 
-  // Tops the stream up when it holds less than the low mark beyond what is
-  // heard. The page calls this whenever the output reports, so the music
-  // keeps coming while the program waits.
+  // The page calls this whenever the output reports, so the music keeps
+  // coming while the program waits.
   void Pump() {
-    if (source_ == nullptr || !source_->Playing()) return;
-    const uint64_t heard = HeardNow().frame;
+    if (source_ != nullptr) TopUp(HeardNow().frame);
+  }
+
+ private:
+  // Tops the stream up when it holds less than the low mark beyond the
+  // frame heard.
+  void TopUp(uint64_t heard) {
+    if (!source_->Playing()) return;
     if (frames_out_ >= heard + static_cast<uint64_t>(kAheadLowSeconds * format_.rate_hz)) return;
     const uint64_t target = heard + static_cast<uint64_t>(kAheadHighSeconds * format_.rate_hz);
     const auto frames = static_cast<uint32_t>(target - frames_out_);
@@ -100,7 +105,6 @@ class WebAudioStream final : public AudioStream {
     frames_out_ += frames;
   }
 
- private:
   // The stream frame heard now, on the output's clock: its last report
   // carried forward by the time its clock has run since, no further than
   // what it held then, less what is still on its way to the speaker. Never

@@ -15,12 +15,11 @@ function check(ok, what) {
 }
 
 async function scaler(bytes, width, height, pictureWidth, pictureHeight) {
-  const { instance } = await WebAssembly.instantiate(bytes, { env: { emscripten_notify_memory_growth: () => {} } });
-  instance.exports._initialize();
+  const sharp = await VexiluneSharp.instantiate(bytes);
   // The scaled picture, in sharp.wasm's memory: the same bytes whether or
   // not a call reports a change.
   let held = null;
-  const scale = VexiluneSharp.scaler(instance.exports, width, height, pictureWidth, pictureHeight, (data) => (held = data));
+  const scale = VexiluneSharp.scaler(sharp, width, height, pictureWidth, pictureHeight, (data) => (held = data));
   return (frame) => {
     const { left, top, right, bottom } = scale(new Uint8Array(frame.buffer)) || { left: 0, top: 0, right: 0, bottom: 0 };
     return { image: new Uint32Array(held.slice().buffer), dirty: [left, top, right, bottom] };

@@ -183,10 +183,9 @@
     if (!window.VexiluneSharp || !softwareRenderer(rendererName())) return;
     fetch('sharp.wasm')
       .then((response) => (response.ok ? response.arrayBuffer() : Promise.reject(new Error(response.status))))
-      .then((bytes) => WebAssembly.instantiate(bytes, { env: { emscripten_notify_memory_growth: () => {} } }))
-      .then(({ instance }) => {
-        instance.exports._initialize();
-        sharp = instance.exports;
+      .then((bytes) => window.VexiluneSharp.instantiate(bytes))
+      .then((exports) => {
+        sharp = exports;
         sizeCanvas();
       })
       .catch(() => {});

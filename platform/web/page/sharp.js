@@ -73,5 +73,13 @@
     };
   }
 
-  exports.VexiluneSharp = { scaler };
+  // sharp.wasm's exports, from its bytes (it imports nothing it calls).
+  function instantiate(bytes) {
+    return WebAssembly.instantiate(bytes, { env: { emscripten_notify_memory_growth: () => {} } }).then(({ instance }) => {
+      instance.exports._initialize();
+      return instance.exports;
+    });
+  }
+
+  exports.VexiluneSharp = { instantiate, scaler };
 })(typeof module === 'object' ? module.exports : globalThis);
