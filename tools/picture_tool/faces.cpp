@@ -263,9 +263,7 @@ RgbaImage DrawFaceIcon(int size) {
       }
       uint8_t* p = &icon.rgba[(size_t(y) * size + x) * 4];
       // 6-bit DAC units to 8 bits; a pixel no sample lands in stays transparent black.
-      const auto eight_bit = [inside](double total) {
-        return uint8_t(std::lround(total / inside * 255.0 / 63.0));
-      };
+      const auto eight_bit = [inside](double total) { return uint8_t(std::lround(total / inside * 255.0 / 63.0)); };
       if (inside > 0) {
         p[0] = eight_bit(sum.red);
         p[1] = eight_bit(sum.green);

@@ -86,8 +86,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: picture_tool <source dir> <output dir> [sheet.png]\n"
-                         "       picture_tool --icon <size> <icon.png>\n");
+    std::fprintf(stderr,
+                 "usage: picture_tool <source dir> <output dir> [sheet.png]\n"
+                 "       picture_tool --icon <size> <icon.png>\n");
     return 2;
   }
   const std::string source_dir = argv[1];
