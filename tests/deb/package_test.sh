@@ -59,6 +59,24 @@ version="vexilune $(tr -d '[:space:]' <"$here/../../VERSION")"
 PATH=$user_path vexilune --help | grep -q 'per-user folder' || fail "--help says nothing of the folder"
 [ "$(man -w 6 vexilune)" = /usr/share/man/man6/vexilune.6.gz ] || fail "man 6 vexilune finds no page"
 
+# Without a display the program's own line and exit status come through the
+# launcher; the folder is made under XDG_DATA_HOME, where a plain file of the
+# user's is kept and a link whose target has gone is made again.
+xdg="$scratch/xdg"
+mkdir -p "$xdg/vexilune"
+echo mine >"$xdg/vexilune/vexilune.fnt"
+ln -s /nowhere/vexilune.mod "$xdg/vexilune/vexilune.mod"
+(cd / && env -i HOME=/nonexistent XDG_DATA_HOME="$xdg" PATH="$user_path" vexilune >"$scratch/out" 2>"$scratch/err")
+status=$?
+[ "$status" = 1 ] && grep -q '^vexilune: cannot open a display' "$scratch/err" ||
+  { cat "$scratch/out" "$scratch/err"; fail "without a display: exit code $status (expected the program's 1)"; }
+[ "$(cat "$xdg/vexilune/vexilune.fnt")" = mine ] || fail "the user's own font was replaced"
+[ "$(readlink "$xdg/vexilune/vexilune.mod")" = /usr/share/vexilune/vexilune.mod ] ||
+  fail "the dangling module link was not made again"
+PATH=$user_path vexilune --fullscreen 2>/dev/null
+[ $? = 2 ] || fail "an argument is not refused with exit code 2"
+echo "launcher: XDG_DATA_HOME, the user's files, the program's exit code, arguments refused"
+
 home="$scratch/home"
 mkdir -m 700 "$home" "$scratch/run"
 as_user=()
