@@ -68,8 +68,10 @@ echo mine >"$xdg/vexilune/vexilune.fnt"
 ln -s /nowhere/vexilune.mod "$xdg/vexilune/vexilune.mod"
 (cd / && env -i HOME=/nonexistent XDG_DATA_HOME="$xdg" PATH="$user_path" vexilune >"$scratch/out" 2>"$scratch/err")
 status=$?
-[ "$status" = 1 ] && grep -q '^vexilune: cannot open a display' "$scratch/err" ||
-  { cat "$scratch/out" "$scratch/err"; fail "without a display: exit code $status (expected the program's 1)"; }
+if [ "$status" != 1 ] || ! grep -q '^vexilune: cannot open a display' "$scratch/err"; then
+  cat "$scratch/out" "$scratch/err"
+  fail "without a display: exit code $status (expected the program's 1)"
+fi
 [ "$(cat "$xdg/vexilune/vexilune.fnt")" = mine ] || fail "the user's own font was replaced"
 [ "$(readlink "$xdg/vexilune/vexilune.mod")" = /usr/share/vexilune/vexilune.mod ] ||
   fail "the dangling module link was not made again"
@@ -108,15 +110,6 @@ for _ in $(seq 200); do [ -s "$config" ] && break; sleep 0.05; done
 [ "$(od -An -tu2 -N2 "$config" | tr -d ' ')" = 4 ] || fail "SOUND.CFG names no No Sound (4)"
 echo "No Sound saved in ~/.local/share/vexilune/SOUND.CFG"
 press_space_at_title
-# Position 0 shows the group logo over the stars once the white flash has
-# faded; in the 960×720 window the logo's box is 252..695 × 324..395.
-logo_and_stars() {
-  logo=$(convert "$scratch/shot.png" -crop 444x72+252+324 +repage -colorspace gray -threshold 30% \
-    -format '%[fx:mean]' info:)
-  stars=$(convert "$scratch/shot.png" -fill black -draw 'rectangle 240,310,710,410' -colorspace gray \
-    -threshold 8% -format '%[fx:round(mean*w*h)]' info:)
-  awk -v v="$logo" 'BEGIN { exit !(v > 0.15) }' && [ "$stars" -gt 200 ] && [ "$stars" -lt 60000 ]
-}
 wait_for_screen 20 "group logo over the stars" logo_and_stars
 echo "show: logo box lit $logo, star pixels elsewhere $stars"
 [ -n "$shot_copy" ] && cp "$scratch/shot.png" "$shot_copy"
