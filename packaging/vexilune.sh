@@ -5,7 +5,7 @@
 # with the installed module and font linked in.
 set -u
 version='@VERSION@'
-program=/usr/lib/games/vexilune/vexilune
+program=/usr/libexec/vexilune/vexilune
 data=/usr/share/vexilune
 
 case "${1-}" in

@@ -37,8 +37,8 @@ umask 022
 tree="$scratch/vexilune"
 fill() { sed -e "s|@VERSION@|$version|g" -e "s|@DATE@|$1|g" -e "s|@SCREENSHOT@|$screenshot|g" "$2"; }
 
-install -D -m 755 build-deb/vexilune "$tree/usr/lib/games/vexilune/vexilune"
-strip --strip-unneeded --remove-section=.comment --remove-section=.note "$tree/usr/lib/games/vexilune/vexilune"
+install -D -m 755 build-deb/vexilune "$tree/usr/libexec/vexilune/vexilune"
+strip --strip-unneeded --remove-section=.comment --remove-section=.note "$tree/usr/libexec/vexilune/vexilune"
 mkdir -p "$tree/usr/games"
 fill "$iso_date" packaging/vexilune.sh > "$tree/usr/games/vexilune"
 chmod 755 "$tree/usr/games/vexilune"
@@ -58,7 +58,7 @@ fill "$rfc_date" packaging/changelog | gzip -9n > "$tree/usr/share/doc/vexilune/
 # files; dpkg-shlibdeps reads the package's name from a debian/control.
 mkdir -p "$scratch/src/debian"
 printf 'Source: vexilune\n\nPackage: vexilune\nArchitecture: amd64\n' > "$scratch/src/debian/control"
-depends="$(cd "$scratch/src" && dpkg-shlibdeps -O -e "$tree/usr/lib/games/vexilune/vexilune" 2>/dev/null |
+depends="$(cd "$scratch/src" && dpkg-shlibdeps -O -e "$tree/usr/libexec/vexilune/vexilune" 2>/dev/null |
   sed -n 's/^shlibs:Depends=//p')"
 [ -n "$depends" ] || { echo "deb.sh: dpkg-shlibdeps found no dependencies" >&2; exit 1; }
 
