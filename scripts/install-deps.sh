@@ -39,9 +39,11 @@ windows_packages=(
   dpkg-dev wine64 wine xvfb xdotool imagemagick bc
 )
 
-# The release (scripts/release.sh): its archives.
+# The release (scripts/release.sh): its archives; the Debian package's
+# checks (tests/deb/package_test.sh).
 release_packages=(
-  zip
+  zip dpkg-dev
+  lintian desktop-file-utils appstream
 )
 
 # The web build's tests: the browser the page is tested in, and npm for

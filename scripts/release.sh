@@ -3,13 +3,13 @@
 # windows.sh, the data files, vexilune.nfo and file_id.diz in code page
 # 437), vexilune-linux-x86_64.tar.gz (the program built for Linux, the data
 # files and the same texts) and vexilune-web.zip (the page's folder, ready
-# for any static host).
-#   scripts/release.sh [windows|linux|web]...   (all three by default)
+# for any static host), and vexilune_<version>_amd64.deb (scripts/deb.sh).
+#   scripts/release.sh [windows|linux|web|deb]...   (all four by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
 parts=("$@")
-[ ${#parts[@]} -gt 0 ] || parts=(windows linux web)
+[ ${#parts[@]} -gt 0 ] || parts=(windows linux web deb)
 scripts/install-deps.sh release
 dist="$root/dist"
 mkdir -p "$dist"
@@ -52,7 +52,8 @@ for part in "${parts[@]}"; do
       cp -r build-web/site "$stage/vexilune-web"
       (cd "$stage" && zip -qrX "$dist/vexilune-web.zip" vexilune-web)
       ;;
-    *) echo "usage: scripts/release.sh [windows|linux|web]..." >&2; exit 2 ;;
+    deb) scripts/deb.sh "$dist" > /dev/null ;;
+    *) echo "usage: scripts/release.sh [windows|linux|web|deb]..." >&2; exit 2 ;;
   esac
 done
 for f in "$dist"/*; do echo "release: $(basename "$f") $(du -h "$f" | cut -f1)"; done

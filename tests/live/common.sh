@@ -157,3 +157,16 @@ press_space_at_title() {
   wait_for_screen 20 "complete title screen" title_complete
   xdotool mousemove --window "$window" 10 10 key space
 }
+
+# Position 0 shows the group logo for its first 48 rows (5.8 s), after the
+# white opening flash has faded. The 960×720 window holds the 320×200 picture
+# at 3 × 3.6: the logo's box (84..231, 90..109) is 252..695 × 324..395 in the
+# window; the stars lie around it, a small part of the window (the flash
+# lights all of it).
+logo_and_stars() {
+  logo=$(convert "$scratch/shot.png" -crop 444x72+252+324 +repage -colorspace gray -threshold 30% \
+    -format '%[fx:mean]' info:)
+  stars=$(convert "$scratch/shot.png" -fill black -draw 'rectangle 240,310,710,410' -colorspace gray \
+    -threshold 8% -format '%[fx:round(mean*w*h)]' info:)
+  awk -v v="$logo" 'BEGIN { exit !(v > 0.15) }' && [ "$stars" -gt 200 ] && [ "$stars" -lt 60000 ]
+}

@@ -244,4 +244,35 @@ Canvas DrawFace4() {
   return canvas;
 }
 
+RgbaImage DrawFaceIcon(int size) {
+  constexpr int kSamples = 8;
+  const double half = size / 2.0;
+  const Shader face = PlainFace({{half, half}, half * 15 / 16}, true);
+  RgbaImage icon{size, size, std::vector<uint8_t>(size_t(size) * size * 4)};
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      Colour sum{0, 0, 0};
+      int inside = 0;
+      for (int j = 0; j < kSamples; ++j) {
+        for (int i = 0; i < kSamples; ++i) {
+          const Sample s = face(x + (i + 0.5) / kSamples, y + (j + 0.5) / kSamples);
+          if (!s.inside) continue;
+          sum = {sum.red + s.colour.red, sum.green + s.colour.green, sum.blue + s.colour.blue};
+          ++inside;
+        }
+      }
+      uint8_t* p = &icon.rgba[(size_t(y) * size + x) * 4];
+      // 6-bit DAC units to 8 bits; a pixel no sample lands in stays transparent black.
+      const auto eight_bit = [inside](double total) { return uint8_t(std::lround(total / inside * 255.0 / 63.0)); };
+      if (inside > 0) {
+        p[0] = eight_bit(sum.red);
+        p[1] = eight_bit(sum.green);
+        p[2] = eight_bit(sum.blue);
+      }
+      p[3] = uint8_t(std::lround(255.0 * inside / (kSamples * kSamples)));
+    }
+  }
+  return icon;
+}
+
 }  // namespace picture_tool

@@ -1,6 +1,9 @@
 // Draws the nine pictures, checks each against its catalogue entry and writes them as PCX files.
 //   picture_tool <source dir> <output dir> [contact sheet .png [directory for close-up views]]
+// Or draws the desktop icon, the plain smiley, as a size × size PNG:
+//   picture_tool --icon <size> <icon .png>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -68,8 +71,24 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 int main(int argc, char** argv) {
   using namespace picture_tool;
+  if (argc == 4 && std::string(argv[1]) == "--icon") {
+    const int size = std::atoi(argv[2]);
+    if (size < 16 || size > 1024) {
+      std::fprintf(stderr, "picture_tool: icon size %s is not 16..1024\n", argv[2]);
+      return 2;
+    }
+    try {
+      WritePng(argv[3], DrawFaceIcon(size));
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "picture_tool: %s\n", e.what());
+      return 1;
+    }
+    return 0;
+  }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: picture_tool <source dir> <output dir> [sheet.png]\n");
+    std::fprintf(stderr,
+                 "usage: picture_tool <source dir> <output dir> [sheet.png]\n"
+                 "       picture_tool --icon <size> <icon.png>\n");
     return 2;
   }
   const std::string source_dir = argv[1];
