@@ -30,8 +30,8 @@ std::string Plain(std::string_view text) {
     const std::string_view before = rest;
     const char32_t c = platform::TakeCodePoint(rest);
     if (c == U'<') in_tag = true;
-    const bool space = in_tag || c == U' ' || c == U'\n' || c == U'\r' || c == U'·' || c == U'.' ||
-                       (c >= 0x2500 && c <= 0x259F);
+    const bool space =
+        in_tag || c == U' ' || c == U'\n' || c == U'\r' || c == U'·' || c == U'.' || (c >= 0x2500 && c <= 0x259F);
     if (c == U'>') in_tag = false;
     if (space) {
       if (!out.empty() && out.back() != ' ') out += ' ';
@@ -59,8 +59,8 @@ Credits ShowCredits() {
   if (const auto by = text("koodi, musiikki, grafiikka:"); by != texts.end() && by + 1 != texts.end()) {
     credits.maker = Utf8(*(by + 1));
   }
-  if (const auto demo = std::find_if(texts.begin(), texts.end(),
-                                     [](std::string_view t) { return t.ends_with(" demo"); });
+  if (const auto demo =
+          std::find_if(texts.begin(), texts.end(), [](std::string_view t) { return t.ends_with(" demo"); });
       demo != texts.end()) {
     credits.party = Utf8(demo->substr(0, demo->size() - 5));
   }
