@@ -2,7 +2,7 @@
 # Makes the release in dist/: vexilune-windows.zip (the two .exe built by
 # windows.sh, the data files, vexilune.nfo and file_id.diz in code page
 # 437), vexilune-linux-x86_64.tar.gz (the program built for Linux, the data
-# files and the same texts) and vexilune-web.zip (the page's folder, ready
+# files, the same texts and README.txt in UTF-8) and vexilune-web.zip (the page's folder, ready
 # for any static host).
 #   scripts/release.sh [windows|linux|web]...   (all three by default)
 set -euo pipefail
@@ -44,6 +44,8 @@ for part in "${parts[@]}"; do
       cp build-release/vexilune assets/vexilune.mod assets/vexilune.fnt "$stage/linux/vexilune/"
       strip "$stage/linux/vexilune/vexilune"
       texts "$stage/linux/vexilune"
+      # What it needs and how to start it, in UTF-8 for a Linux terminal.
+      cp docs/release/README.txt "$stage/linux/vexilune/"
       tar -C "$stage/linux" --owner=0 --group=0 -czf "$dist/vexilune-linux-x86_64.tar.gz" vexilune
       ;;
     web)

@@ -1,6 +1,6 @@
 // The release texts and the page credit as the show does: the names come from
 // the show's own texts, and each of its credit lines must be in the nfo,
-// file_id.diz and the page's footer in English.
+// file_id.diz, the Linux README.txt and the page's footer in English.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -97,6 +97,7 @@ TEST(Credits, ReleaseTextsAndPageFooterSayWhatTheShowSays) {
   const std::vector<Case> cases{
       {"docs/release/vexilune.nfo.txt", Committed("docs/release/vexilune.nfo.txt")},
       {"docs/release/file_id.diz.txt", Committed("docs/release/file_id.diz.txt")},
+      {"docs/release/README.txt", Committed("docs/release/README.txt")},
       {"the page's footer", Footer(Committed("platform/web/page/index.html"))},
   };
   for (const Case& c : cases) {
