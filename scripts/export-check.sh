@@ -16,7 +16,7 @@ if [ -d "$web_deps" ]; then
   cp -a "$web_deps" build-web/deps
 fi
 ./web.sh --build
-if ! tar -tzf build-web/site/vexilune-source.tar.gz | grep -qx 'vexilune/README.md'; then
+if ! tar -tzf build-web/site/vexilune-source.tar.gz | grep -x 'vexilune/README.md' > /dev/null; then
   echo "export-check: the page's source archive lacks vexilune/README.md" >&2
   exit 1
 fi
