@@ -12,8 +12,9 @@ git archive HEAD | tar -x -C "$export_dir"
 cd "$export_dir"
 web_deps="${WEB_DEPS:-$root/build-web/deps}"
 if [ -d "$web_deps" ]; then
-  mkdir -p build-web
-  cp -a "$web_deps" build-web/deps
+  # Its contents, also when it is a link to a cache kept elsewhere.
+  mkdir -p build-web/deps
+  cp -a "$web_deps/." build-web/deps/
 fi
 ./web.sh --build
 if ! tar -tzf build-web/site/vexilune-source.tar.gz | grep -x 'vexilune/README.md' > /dev/null; then
