@@ -2,7 +2,7 @@
 # Makes the release in dist/: vexilune-windows.zip (the two .exe built by
 # windows.sh, the data files, vexilune.nfo and file_id.diz in code page
 # 437), vexilune-linux-x86_64.tar.gz (the program built for Linux, the data
-# files, the same texts and README.txt in UTF-8) and vexilune-web.zip (the page's folder, ready
+# files and the same texts) and vexilune-web.zip (the page's folder, ready
 # for any static host).
 #   scripts/release.sh [windows|linux|web]...   (all three by default)
 set -euo pipefail
