@@ -44,6 +44,8 @@ for part in "${parts[@]}"; do
       cp build-release/vexilune assets/vexilune.mod assets/vexilune.fnt "$stage/linux/vexilune/"
       strip "$stage/linux/vexilune/vexilune"
       texts "$stage/linux/vexilune"
+      # What it needs and how to start it, in UTF-8 for a Linux terminal.
+      cp docs/release/README.txt "$stage/linux/vexilune/"
       tar -C "$stage/linux" --owner=0 --group=0 -czf "$dist/vexilune-linux-x86_64.tar.gz" vexilune
       ;;
     web)

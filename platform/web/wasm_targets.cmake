@@ -57,12 +57,11 @@ endforeach()
 foreach(file IN LISTS data_files)
   list(APPEND site_copies "${PROJECT_SOURCE_DIR}/assets/${file}")
 endforeach()
-# The source the page's credits link to: the committed tree, as git has it.
-find_package(Git REQUIRED)
+# The source the page's credits link to: the committed tree when the source
+# is a git checkout, the files themselves when it is an export.
 add_custom_target(web-source ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory "${site_dir}"
-  COMMAND "${GIT_EXECUTABLE}" -C "${PROJECT_SOURCE_DIR}" archive --format=tar.gz --prefix=vexilune/
-          -o "${site_dir}/vexilune-source.tar.gz" HEAD
+  COMMAND "${web_dir}/pack_source.sh" "${PROJECT_SOURCE_DIR}" "${site_dir}/vexilune-source.tar.gz"
   COMMENT "Packing the source into site/vexilune-source.tar.gz")
 add_custom_target(web-site ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory "${site_dir}"
