@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <array>
 #include <stdexcept>
 #include <string>
@@ -299,6 +300,34 @@ void LayChannel(Pattern& pattern, int channel, std::string_view bars, const Shif
   if (bar != 4) throw std::invalid_argument("fewer than four bars in \"" + std::string(bars) + "\"");
 }
 
+// A tone portamento slides on every tick of its row but the first: five
+// ticks at speed 6, the song's speed throughout.
+constexpr int kSlideTicks = 5;
+
+// Every slide lands: a 3xx's speed is raised to what reaches its note
+// within the row, from the period the channel sounds when the row starts.
+// A slide that starts from silence or from its own note keeps its speed.
+void LandSlides(std::vector<Pattern>& patterns) {
+  for (int channel = 0; channel < kChannels; ++channel) {
+    int sounding = 0;
+    for (Pattern& pattern : patterns) {
+      for (auto& row : pattern) {
+        Cell& cell = row[static_cast<std::size_t>(channel)];
+        if (cell.effect == 0x3) {
+          const int target = cell.period != 0 ? cell.period : sounding;
+          const int distance = std::abs(target - sounding);
+          if (sounding != 0 && cell.param * kSlideTicks < distance) {
+            cell.param = std::min(0xff, (distance + kSlideTicks - 1) / kSlideTicks);
+          }
+          if (sounding != 0) sounding = target;
+        } else if (cell.period != 0) {
+          sounding = cell.period;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<Pattern> BuildPatterns(const Shifts& note_shift) {
@@ -311,6 +340,7 @@ std::vector<Pattern> BuildPatterns(const Shifts& note_shift) {
     LayChannel(pattern, 3, plan.chords, note_shift);
     patterns.push_back(pattern);
   }
+  LandSlides(patterns);
   return patterns;
 }
 
