@@ -30,79 +30,85 @@ constexpr std::array kPhrases{
     Phrase{"speed", {"--- .. F06", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", "."}},
     // The kicks on rows 0 and 8 are doubled on the right (channel 2), a
     // little softer on each side, so the low end sits in the middle.
-    Phrase{"kick", {"A-3 01 C2A", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 C2A", ".", ".", ".",  "A-3 01 ...", ".", ".", "."}},
-    Phrase{"kick_b", {"A-3 01 C2A", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 C2A", ".", ".", ".",  "A-3 01 ...", ".", "A-3 01 C1D", "."}},
-    Phrase{"kick_c", {"A-3 01 C2A", ".", ".", ".",  "A-3 01 ...", ".", ".", "A-3 01 C19",  "A-3 01 C2A", ".", ".", "A-3 01 C1F",
+    Phrase{"kick", {"A-3 01 C36", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 C36", ".", ".", ".",  "A-3 01 ...", ".", ".", "."}},
+    Phrase{"kick_b", {"A-3 01 C36", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 C36", ".", ".", ".",  "A-3 01 ...", ".", "A-3 01 C1D", "."}},
+    Phrase{"kick_c", {"A-3 01 C36", ".", ".", ".",  "A-3 01 ...", ".", ".", "A-3 01 C19",  "A-3 01 C36", ".", ".", "A-3 01 C1F",
                       "A-3 01 ...", ".", ".", "."}},
+    // The peak's kick: every beat at full volume, with pushes before beats 2 and 4.
+    Phrase{"kick_peak", {"A-3 01 C40", ".", ".", ".",  "A-3 01 ...", ".", ".", "A-3 01 C24",  "A-3 01 C40", ".", ".", "A-3 01 C28",
+                         "A-3 01 ...", ".", ".", "A-3 01 C24"}},
     Phrase{"kick_soft", {"A-3 01 C10", ".", ".", ".",  "A-3 01 C15", ".", ".", ".",  "A-3 01 C19", ".", ".", ".",  "A-3 01 C1D", ".", ".", "."}},
-    Phrase{"hit_kick", {"A-3 06 ...", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 C2A", ".", ".", ".",  "A-3 01 ...", ".", ".", "."}},
+    Phrase{"hit_kick", {"A-3 06 ...", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 C36", ".", ".", ".",  "A-3 01 ...", ".", ".", "."}},
     Phrase{"hit", {"A-3 06 ...", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", "."}},
     // Four fills, one before each of positions 8, 14, 18 and 22: falling
     // toms; the kick dropping out under a clap roll; rising toms in eighths;
     // a kick roll under a snare roll.
-    Phrase{"kick_fill", {"A-3 01 C2A", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 C2A", ".", "A-3 07 ...", "F-3 07 ...",
+    Phrase{"kick_fill", {"A-3 01 C36", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 C36", ".", "A-3 07 ...", "F-3 07 ...",
                          "A-3 01 ...", "D-3 07 ...", "C-3 07 ...", "A-2 07 ..."}},
-    Phrase{"kick_stop", {"A-3 01 C2A", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 C2A", ".", ".", ".",  ".", ".", ".", "."}},
-    Phrase{"tom_rise", {"A-3 01 C2A", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-2 07 ...", ".", "C-3 07 ...", ".",
+    Phrase{"kick_stop", {"A-3 01 C36", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 C36", ".", ".", ".",  ".", ".", ".", "."}},
+    Phrase{"tom_rise", {"A-3 01 C36", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-2 07 ...", ".", "C-3 07 ...", ".",
                         "E-3 07 ...", ".", "G-3 07 ...", "A-3 07 ..."}},
-    Phrase{"kick_roll", {"A-3 01 C2A", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 C2A", ".", ".", ".",
+    Phrase{"kick_roll", {"A-3 01 C36", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 C36", ".", ".", ".",
                          "A-3 01 C22", "A-3 01 C28", "A-3 01 C2D", "A-3 01 C33"}},
     Phrase{"hit_fade", {"A-3 06 ...", ".", ".", ".",  ".", ".", ".", ".",  "--- .. A01", ".", "--- .. A01", ".",
                         "--- .. A02", ".", "--- .. A02", "."}},
     Phrase{"kick_build", {"A-3 01 C15", ".", ".", ".",  "A-3 01 C1D", ".", ".", ".",  "A-3 01 C23", ".", "A-3 01 C28", ".",
-                          "A-3 01 C2A", ".", "A-3 01 C32", "."}},
+                          "A-3 01 C36", ".", "A-3 01 C32", "."}},
     Phrase{"kick_pulse", {".", ".", ".", ".",  ".", ".", ".", ".",  "A-3 01 C10", "A-3 01 C15", "A-3 01 C19", "A-3 01 C1E",
-                          "A-3 01 C22", "A-3 01 C26", "A-3 01 C2A", "A-3 01 C2E"}},
+                          "A-3 01 C22", "A-3 01 C26", "A-3 01 C36", "A-3 01 C2E"}},
 
     // Channel 2: snare, clap and hats; the clap or snare sits on rows 4 and 12.
     Phrase{"tempo", {"--- .. F7D", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", "."}},
     Phrase{"hats", {".", ".", "A-3 04 ...", ".",  ".", ".", "A-3 04 ...", ".",  ".", ".", "A-3 04 ...", ".",  ".", ".", "A-3 04 ...", "."}},
-    Phrase{"hats_busy", {"A-3 01 C2A", ".", "A-3 04 ...", "A-3 04 C18",  ".", ".", "A-3 04 ...", ".",  "A-3 01 C2A", ".", "A-3 04 ...", "A-3 04 C18",
+    Phrase{"hats_busy", {"A-3 01 C36", ".", "A-3 04 ...", "A-3 04 C18",  ".", ".", "A-3 04 ...", ".",  "A-3 01 C36", ".", "A-3 04 ...", "A-3 04 C18",
                          ".", ".", "A-3 04 ...", "A-3 04 C20"}},
-    Phrase{"beat_snare", {"A-3 01 C2A", ".", "A-3 04 ...", ".",  "A-3 02 ...", ".", "A-3 04 ...", ".",  "A-3 01 C2A", ".", "A-3 04 ...", ".",
+    Phrase{"beat_snare", {"A-3 01 C36", ".", "A-3 04 ...", ".",  "A-3 02 ...", ".", "A-3 04 ...", ".",  "A-3 01 C36", ".", "A-3 04 ...", ".",
                           "A-3 02 ...", ".", "A-3 04 ...", "."}},
-    Phrase{"beat_clap", {"A-3 01 C2A", "A-3 04 C18", "A-3 04 ...", "A-3 04 C0E",  "A-3 03 ...", "A-3 04 C18", "A-3 04 ...", "A-3 04 C0E",
-                         "A-3 01 C2A", "A-3 04 C18", "A-3 04 ...", "A-3 04 C0E",  "A-3 03 ...", "A-3 04 C18", "A-3 04 ...", "A-3 04 C20"}},
-    Phrase{"beat_open", {"A-3 01 C2A", ".", "A-3 05 C24", ".",  "A-3 03 ...", ".", "A-3 05 C24", "A-3 04 C20",
-                         "A-3 01 C2A", ".", "A-3 05 C24", ".",  "A-3 03 ...", ".", "A-3 05 C24", "A-3 04 C20"}},
-    Phrase{"beat_peak", {"A-3 01 C2A", "A-3 04 C30", "A-3 05 C38", "A-3 04 C38",  "A-3 03 ...", "A-3 04 C30", "A-3 05 C38", "A-3 04 C38",
-                         "A-3 01 C2A", "A-3 04 C30", "A-3 05 C38", "A-3 04 C38",  "A-3 03 ...", "A-3 04 C30", "A-3 05 C38", "A-3 03 C20"}},
+    Phrase{"beat_clap", {"A-3 01 C36", "A-3 04 C24", "A-3 04 ...", "A-3 04 C18",  "A-3 03 ...", "A-3 04 C24", "A-3 04 ...", "A-3 04 C18",
+                         "A-3 01 C36", "A-3 04 C24", "A-3 04 ...", "A-3 04 C18",  "A-3 03 ...", "A-3 04 C24", "A-3 04 ...", "A-3 04 C28"}},
+    Phrase{"beat_open", {"A-3 01 C36", ".", "A-3 05 C30", ".",  "A-3 03 ...", ".", "A-3 05 C30", "A-3 04 C20",
+                         "A-3 01 C36", ".", "A-3 05 C30", ".",  "A-3 03 ...", ".", "A-3 05 C30", "A-3 04 C20"}},
+    Phrase{"beat_peak", {"A-3 01 C40", "A-3 04 C30", "A-3 05 C38", "A-3 04 C38",  "A-3 03 ...", "A-3 04 C30", "A-3 05 C38", "A-3 04 C38",
+                         "A-3 01 C40", "A-3 04 C30", "A-3 05 C38", "A-3 04 C38",  "A-3 03 ...", "A-3 04 C30", "A-3 05 C38", "A-3 03 C20"}},
     Phrase{"claps", {".", ".", ".", ".",  "A-3 03 ...", ".", ".", ".",  ".", ".", "A-3 04 C0C", ".",  "A-3 03 ...", ".", "A-3 04 C10", "."}},
     Phrase{"claps_soft", {".", ".", ".", ".",  "A-3 03 C24", ".", ".", ".",  ".", ".", "A-3 04 C10", ".",  "A-3 03 C24", ".", "A-3 04 C18", "."}},
     Phrase{"claps_dry", {".", ".", ".", ".",  "A-3 03 C20", ".", ".", ".",  ".", ".", ".", ".",  "A-3 03 C20", ".", ".", "A-3 03 C10"}},
     Phrase{"clap_build", {".", ".", ".", ".",  "A-3 03 C20", ".", ".", ".",  "A-3 03 C14", ".", "A-3 03 C1C", ".",
                           "A-3 03 C24", ".", "A-3 03 C2C", "A-3 03 C34"}},
-    Phrase{"snare_fill", {"A-3 01 C2A", ".", "A-3 04 ...", ".",  "A-3 03 ...", ".", "A-3 04 ...", ".",
+    Phrase{"snare_fill", {"A-3 01 C36", ".", "A-3 04 ...", ".",  "A-3 03 ...", ".", "A-3 04 ...", ".",
                           "A-3 02 C18", "A-3 02 C1C", "A-3 02 C20", "A-3 02 C24",  "A-3 02 C28", "A-3 02 C2A", "A-3 02 C2C", "A-3 02 C30"}},
-    Phrase{"clap_roll", {"A-3 01 C2A", ".", "A-3 04 ...", ".",  "A-3 03 ...", ".", "A-3 04 ...", ".",
+    Phrase{"clap_roll", {"A-3 01 C36", ".", "A-3 04 ...", ".",  "A-3 03 ...", ".", "A-3 04 ...", ".",
                          "A-3 03 C14", ".", "A-3 03 C1C", "A-3 03 C20",  "A-3 03 C28", "A-3 03 C2C", "A-3 03 C34", "A-3 03 C3C"}},
-    Phrase{"open_fill", {"A-3 01 C2A", ".", "A-3 05 C24", ".",  "A-3 03 ...", ".", "A-3 05 C24", ".",
+    Phrase{"open_fill", {"A-3 01 C36", ".", "A-3 05 C24", ".",  "A-3 03 ...", ".", "A-3 05 C24", ".",
                          "A-3 02 C20", ".", "A-3 02 C28", ".",  "A-3 03 ...", "A-3 02 C30", "A-3 05 C30", "A-3 02 C38"}},
-    Phrase{"peak_fill", {"A-3 01 C2A", "A-3 04 C30", "A-3 05 C38", "A-3 04 C38",  "A-3 03 ...", "A-3 04 C30", "A-3 05 C38", "A-3 04 C38",
+    Phrase{"peak_fill", {"A-3 01 C40", "A-3 04 C30", "A-3 05 C38", "A-3 04 C38",  "A-3 03 ...", "A-3 04 C30", "A-3 05 C38", "A-3 04 C38",
                          "A-3 02 C20", "A-3 02 C24", "A-3 02 C28", "A-3 02 C2C",  "A-3 03 ...", "A-3 02 C34", "A-3 02 C38", "A-3 02 C40"}},
     Phrase{"snare_roll", {"A-3 02 C10", ".", "A-3 02 C14", ".",  "A-3 02 C24", ".", "A-3 02 C18", ".",
                           "A-3 02 C1C", "A-3 02 C1C", "A-3 02 C20", "A-3 02 C20",  "A-3 02 C2C", "A-3 02 C28", "A-3 02 C2C", "A-3 02 C30"}},
 
     // Channel 3: the 303. Written on the closed filter (08); the arrangement
     // adds the filter step to the instrument with "+n".
+    // An accent is the full volume, C40, on a note that otherwise plays at
+    // the sample's volume of 32 (6 dB lower); on the saw it also plays two
+    // filter steps brighter. At most a third of a bar's notes are accented.
     Phrase{"acid_dry", {".", ".", "A-2 12 ...", "A-2 12 C1D",  ".", ".", "A-2 12 ...", "A-3 12 C36",
                         ".", ".", "A-2 12 ...", "G-2 12 ...",  ".", ".", "C-3 12 C36", "A-2 12 310"}},
-    Phrase{"acid_a", {".", ".", "A-2 08 ...", "A-2 08 C19",  ".", "A-3 08 C2D", "A-2 08 ...", "G-2 08 310",
-                      ".", "C-3 08 ...", "A-2 08 C2D", "A-2 08 C19",  ".", "E-3 08 ...", "D-3 08 310", "C-3 08 ..."}},
-    Phrase{"acid_a2", {".", ".", "A-2 08 ...", "C-3 08 C2D",  ".", "A-2 08 ...", "A-3 08 C2D", "G-3 08 310",
-                       ".", "E-3 08 ...", "A-2 08 ...", "A-2 08 C19",  ".", "G-2 08 ...", "A-2 08 C2D", "C-3 08 310"}},
+    Phrase{"acid_a", {".", ".", "A-2 08 ...", "A-2 08 C19",  ".", "A-3 08 C40", "A-2 08 ...", "G-2 08 310",
+                      ".", "C-3 08 ...", "A-2 08 C40", "A-2 08 C19",  ".", "E-3 08 C40", "D-3 08 310", "C-3 08 ..."}},
+    Phrase{"acid_a2", {".", ".", "A-2 08 ...", "C-3 08 C40",  ".", "A-2 08 ...", "A-3 08 C40", "G-3 08 310",
+                       ".", "E-3 08 ...", "A-2 08 ...", "A-2 08 C19",  ".", "G-2 08 ...", "A-2 08 C40", "C-3 08 310"}},
     Phrase{"acid_low", {"A-1 08 C19", ".", "A-1 08 C0E", ".",  ".", ".", "A-2 08 C1D", "A-1 08 308",
                         ".", ".", "A-1 08 C19", ".",  "C-2 08 C19", ".", "E-2 08 C1D", "D-2 08 308"}},
-    Phrase{"acid_b", {".", "A-2 08 ...", "A-2 08 C19", "A-3 08 C2D",  ".", "A-2 08 ...", "D#3 08 ...", "E-3 08 308",
-                      ".", "A-2 08 C2D", "G-2 08 ...", "A-2 08 310",  ".", "C-3 08 C2D", "A-2 08 ...", "A-2 08 C19"}},
-    Phrase{"acid_c", {"A-2 08 C19", "A-2 08 ...", "A-3 08 C2D", "A-2 08 ...",  "A-2 08 C19", "G-2 08 ...", "A-2 08 C2D", "C-3 08 ...",
-                      "A-2 08 C19", "D-3 08 ...", "E-3 08 C2D", "A-2 08 310",  "A-2 08 C19", "C-3 08 ...", "A-3 08 C2D", "G-3 08 310"}},
+    Phrase{"acid_b", {".", "A-2 08 ...", "A-2 08 C19", "A-3 08 C40",  ".", "A-2 08 ...", "D#3 08 ...", "E-3 08 308",
+                      ".", "A-2 08 C40", "G-2 08 ...", "A-2 08 310",  ".", "C-3 08 C40", "A-2 08 ...", "A-2 08 C19"}},
+    Phrase{"acid_c", {"A-2 08 C19", "A-2 08 ...", "A-3 08 C40", "A-2 08 ...",  "A-2 08 C19", "G-2 08 ...", "A-2 08 C40", "C-3 08 ...",
+                      "A-2 08 C19", "D-3 08 ...", "E-3 08 C40", "A-2 08 310",  "A-2 08 C19", "C-3 08 ...", "A-3 08 C40", "G-3 08 310"}},
     Phrase{"acid_d", {".", "A-2 08 C38", "A-3 08 310", "A-2 08 C38",  ".", "C-3 08 C38", "A-2 08 C38", "A-3 08 C38",
                       ".", "G-2 08 C38", "A-2 08 C38", "A-3 08 310",  ".", "E-3 08 C38", "D#3 08 C38", "E-3 08 308"}},
 
-    // The peak: every note accented or sliding, octave jumps, on the most
-    // open and resonant steps.
-    Phrase{"acid_peak", {"A-2 08 C40", "A-3 08 310", "A-2 08 ...", "A-3 08 C40",  "C-3 08 310", "A-2 08 C40", "A-3 08 ...", "G-3 08 310",
+    // The peak: accents on the offbeats, slides and octave jumps, on the
+    // most open and resonant steps.
+    Phrase{"acid_peak", {"A-2 08 ...", "A-3 08 310", "A-2 08 ...", "A-3 08 C40",  "C-3 08 310", "A-2 08 C40", "A-3 08 ...", "G-3 08 310",
                          "A-2 08 C40", "A-3 08 ...", "E-3 08 310", "A-2 08 C40",  "D#3 08 ...", "E-3 08 308", "A-3 08 C40", "G-3 08 310"}},
     // The second break's line, alone on both sides: long slides, room for
     // the filter to be heard moving.
@@ -110,6 +116,9 @@ constexpr std::array kPhrases{
                          ".", "A-2 08 ...", "A-3 08 306", ".",  "G-3 08 ...", "E-3 08 C1D", "A-2 08 306", "C-3 08 ..."}},
     Phrase{"acid_sweep", {".", ".", "A-2 08 C1F", ".",  ".", ".", "A-3 08 C2A", "A-2 08 C19",
                           ".", ".", "C-3 08 C1F", ".",  ".", "E-3 08 C2A", "D-3 08 310", "."}},
+    // The 303's teaser under the opening logos, closed and soft, between the hats.
+    Phrase{"tease_hats", {"C-3 08 C14", ".", "A-3 04 ...", ".",  "C-3 08 C10", ".", "A-3 04 ...", ".",  "C-3 08 C14", ".", "A-3 04 ...", "G-2 08 C0C",
+                          "C-3 08 C10", ".", "A-3 04 ...", "."}},
     Phrase{"acid_last", {"A-2 08 C2A", ".", ".", "A-2 08 C1D",  ".", ".", "G-2 08 C15", ".",
                          ".", "E-2 08 C0E", ".", ".",  "A-1 08 C07", ".", ".", "."}},
 
@@ -129,8 +138,14 @@ constexpr std::array kPhrases{
                         "B-2 1C EC3", ".", "D-3 1C EC3", ".",  "B-2 1C ...", ".", "--- .. 443", "--- .. C00"}},
     Phrase{"fade", {"A-2 14 C1F", "--- .. A01", ".", "--- .. A01",  ".", "--- .. A01", ".", "--- .. A01",
                     ".", "--- .. A01", ".", "--- .. A01",  ".", "--- .. A01", ".", "--- .. A01"}},
-    Phrase{"stab", {".", ".", "A-2 1D ...", ".",  ".", ".", "A-2 1D C19", ".",  ".", ".", "A-2 1D ...", ".",  ".", "A-2 1D C1D", ".", "."}},
-    Phrase{"stab_peak", {".", ".", "A-2 1D C38", ".",  ".", ".", "A-2 1D C38", "A-2 1D C23",  ".", ".", "A-2 1D C38", ".",  ".", "A-2 1D C2A", "A-2 1D C38", "."}},
+    Phrase{"stab", {".", ".", "A-2 1D ...", "A-2 1D C20",  ".", ".", "A-2 1D C28", ".",  ".", ".", "A-2 1D ...", "A-2 1D C20",
+                    ".", "A-2 1D C28", "A-2 1D C30", "."}},
+    Phrase{"stab_peak", {".", "A-2 1D C20", "A-2 1D C38", "A-2 1D C24",  ".", "A-2 1D C20", "A-2 1D C38", "A-2 1D C28",
+                         ".", "A-2 1D C20", "A-2 1D C38", "A-2 1D C24",  ".", "A-2 1D C2C", "A-2 1D C38", "A-2 1D C28"}},
+    // The riser into the peak: the bright pad gliding up over an octave as it
+    // grows louder.
+    Phrase{"riser", {"A-2 14 C10", "--- .. 102", "--- .. C16", "--- .. 102",  "--- .. C1C", "--- .. 103", "--- .. C22", "--- .. 103",
+                     "--- .. C28", "--- .. 104", "--- .. C2E", "--- .. 104",  "--- .. C34", "--- .. 106", "--- .. C3A", "--- .. 108"}},
     Phrase{"lead_1", {"A-3 1E ...", ".", ".", "G-3 1E ...",  ".", ".", "E-3 1E ...", ".",  ".", ".", "D-3 1E ...", ".",  "E-3 1E ...", ".", "C-3 1E ...", "."}},
     Phrase{"lead_2", {"C-3 1E ...", ".", ".", "A-2 1E ...",  ".", ".", "C-3 1E ...", ".",  ".", ".", "F-3 1E ...", ".",  "E-3 1E ...", ".", "--- .. C00", "."}},
     Phrase{"lead_3", {"G-3 1E ...", ".", ".", "E-3 1E ...",  ".", ".", "C-3 1E ...", ".",  "D-3 1E ...", ".", "E-3 1E ...", ".",  "G-3 1E ...", ".", ".", "."}},
@@ -153,8 +168,9 @@ struct Plan {
 constexpr std::array<Plan, kPositions> kArrangement{{
     // 0 logo: the swell alone and opening, on both sides.
     {"speed - - -", "tempo - - -", "swell~ - - -", "swell - - -"},
-    // 1 "presents": the pads on both sides, hats, a soft kick from the middle.
-    {"- - kick_soft kick_soft", "hats hats hats hats", "pad_am+4~ pad_f+4~ pad_c+4~ pad_g+4~", "pad_am pad_f pad_c pad_g"},
+    // 1 "presents": the pads on both sides, hats, a soft kick from the second
+    // bar; between the hats the 303 teases, closed, under the logos.
+    {"- kick_soft kick_soft kick_soft", "hats hats tease_hats tease_hats^-5", "pad_am+4~ pad_f+4~ pad_c+4~ pad_g+4~", "pad_am pad_f pad_c pad_g"},
     // 2 title: the hit, full kick.
     {"hit_kick kick kick kick", "hats_busy hats_busy hats_busy hats_busy", "pad_am~ pad_f~ pad_c~ pad_g~", "pad_am pad_f pad_c pad_g"},
     // 3 "this isn't acid": a polite square tune over a plain beat and a soft pad.
@@ -203,12 +219,12 @@ constexpr std::array<Plan, kPositions> kArrangement{{
     {"hit - - -", "claps_soft claps_soft claps_soft claps_soft", "acid_sweep+0-1^-4 acid_sweep+1-2^-2 acid_sweep+2-3^-5 acid_sweep+3-4",
      "pad_f+4 pad_g+4 pad_am+4^-5 pad_am+4"},
     {"- - - kick_pulse", "claps_soft claps_soft claps_soft snare_roll", "acid_sweep+4-5^-16 acid_sweep+5-6^-14 acid_sweep+6-8^-17 acid_sweep+7-9^-12",
-     "pad_f+4 pad_g+4 pad_am+4^-5 pad_am"},
+     "pad_f+4 pad_g+4 pad_am+4^-5 riser"},
     // 20-21 fourth face: the peak, on Am G F E, the 303 wide open and
     // accented; a kick roll under a snare roll into 22.
-    {"hit_kick kick_c kick_b kick_c", "beat_peak beat_peak beat_peak beat_peak", "acid_peak+7-9 acid_peak+9-8^-2 acid_peak+8-9^-4 acid_peak+9-7^-5",
+    {"hit_kick kick_peak kick_peak kick_peak", "beat_peak beat_peak beat_peak beat_peak", "acid_peak+6-8 acid_peak+8-7^-2 acid_peak+7-8^-4 acid_peak+8-6^-5",
      "stab_peak stab_peak^-2 stab_peak^-4 stab_peak^-5"},
-    {"kick kick_c kick_b kick_roll", "beat_peak beat_peak beat_peak peak_fill", "acid_peak+8-9 acid_peak+9-7^-2 acid_peak+8-9^-4 acid_peak+9-8^-5",
+    {"kick_peak kick_peak kick_peak kick_roll", "beat_peak beat_peak beat_peak peak_fill", "acid_peak+7-8 acid_peak+8-6^-2 acid_peak+7-8^-4 acid_peak+8-7^-5",
      "stab_peak stab_peak^-2 stab_peak^-4 stab_peak^-5"},
     // 22-23 photo and credits: the theme on the lead, resolving to A.
     {"hit_kick kick kick_b kick", "beat_clap beat_clap beat_clap beat_clap", "acid_a+3-5 acid_a+5-3^-4 acid_a+3-5^-9 acid_a2+5-3^-2",
@@ -266,6 +282,9 @@ BarMarks ParseBar(std::string_view token) {
 
 using Shifts = std::array<int, kInstrumentSlots>;
 
+// The acid saw's filter steps and how much brighter an accent plays.
+constexpr int kFirstAcidSaw = 0x08, kLastAcidSaw = 0x11, kAccentSteps = 2;
+
 void LayBar(Pattern& pattern, int channel, int bar, std::string_view token, const Shifts& note_shift) {
   if (token == "-") return;
   const BarMarks marks = ParseBar(token);
@@ -274,6 +293,9 @@ void LayBar(Pattern& pattern, int channel, int bar, std::string_view token, cons
     Cell cell = ParseCell(phrase.rows[static_cast<std::size_t>(row)]);
     if (cell.instrument != 0) {
       cell.instrument += static_cast<int>(std::lround(marks.from_step + (marks.to_step - marks.from_step) * row / 15.0));
+      if (cell.instrument >= kFirstAcidSaw && cell.instrument <= kLastAcidSaw && cell.effect == 0xc && cell.param == 0x40) {
+        cell.instrument = std::min(cell.instrument + kAccentSteps, kLastAcidSaw);
+      }
       if (cell.instrument > kInstrumentSlots) throw std::invalid_argument("no such instrument in \"" + std::string(token) + "\"");
     }
     if (cell.period != 0) {
