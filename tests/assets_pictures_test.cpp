@@ -140,6 +140,40 @@ TEST(AssetsPictures, AllButThePhotoCarryTheDemoPalette) {
   }
 }
 
+// The logos' chrome: the darkest grey (134) is the rim facing away from the light, at most 15 % of
+// a logo's pixels (a heavier outline reads as mud at 1x); the light greys carry the highlights, and
+// the glints are crisp crosses of the brightest grey (155), two or more a logo.
+TEST(AssetsPictures, LogosKeepTheDarkestGreyToTheRimAndShowCrispGlints) {
+  for (const auto& [name, bytes] :
+       {std::pair{"group logo", assets::GroupLogo()}, std::pair{"title logo", assets::TitleLogo()}}) {
+    std::string error;
+    const std::optional<Decoded> d = Decode(bytes, error);
+    ASSERT_TRUE(d) << name << ": " << error;
+    int opaque = 0, darkest = 0, light = 0, crosses = 0;
+    const auto at = [&](int x, int y) {
+      return x < 0 || y < 0 || x >= kWidth || y >= kHeight ? 255 : d->pixels[y * kWidth + x];
+    };
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const int index = at(x, y);
+        if (index == 255) continue;
+        ++opaque;
+        darkest += index == 134;
+        light += index >= 148;
+        // A cross, not a patch: its four neighbours of it and no diagonal one.
+        const bool arms = at(x - 1, y) == 155 && at(x + 1, y) == 155 && at(x, y - 1) == 155 && at(x, y + 1) == 155;
+        const bool corners =
+            at(x - 1, y - 1) == 155 || at(x + 1, y - 1) == 155 || at(x - 1, y + 1) == 155 || at(x + 1, y + 1) == 155;
+        crosses += index == 155 && arms && !corners;
+      }
+    }
+    ASSERT_GT(opaque, 0) << name;
+    EXPECT_LE(darkest, 0.15 * opaque) << name;
+    EXPECT_GE(light, 0.25 * opaque) << name;
+    EXPECT_GE(crosses, 2) << name << ": glint centres";
+  }
+}
+
 TEST(AssetsPictures, PalettePictureIsAllIndexZeroWithTheRampsItIsNamedFor) {
   std::string error;
   const std::optional<Decoded> d = Decode(assets::PalettePicture(), error);

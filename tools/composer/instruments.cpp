@@ -73,7 +73,8 @@ std::array<Instrument, kInstrumentSlots> BuildInstruments() {
   slots[0x05] = OneShot("hit", RenderHit(hit_hz), 54, kHitShift);
   slots[0x06] = OneShot("tom", RenderTom(tom_hz), 42, kTomShift);
   for (std::size_t step = 0; step < kAcidSaw.size(); ++step) {
-    slots[0x07 + step] = OneShot("acid saw " + std::to_string(step), RenderAcid(Wave::kSaw, kAcidSaw[step]), kAcidVolume);
+    slots[0x07 + step] =
+        OneShot("acid saw " + std::to_string(step), RenderAcid(Wave::kSaw, kAcidSaw[step]), kAcidVolume);
   }
   slots[0x11] = OneShot("acid square 0", RenderAcid(Wave::kSquare, kAcidSquare[0]), 40);
   slots[0x12] = OneShot("acid square 1", RenderAcid(Wave::kSquare, kAcidSquare[1]), 40);
@@ -87,8 +88,8 @@ std::array<Instrument, kInstrumentSlots> BuildInstruments() {
   slots[0x1b] = Looped("square lead", RenderSquareLead(), 34);
   slots[0x1c] = OneShot("stab", RenderStab(), 64);
   slots[0x1d] = Looped("saw lead", RenderSawLead(), 26);
-  slots[0x1e] = OneShot("intro swell", RenderSwell({kChordAm, kChordF, kChordC, kChordG}, kBar_s, swell_hz), 48,
-                        kSwellShift);
+  slots[0x1e] =
+      OneShot("intro swell", RenderSwell({kChordAm, kChordF, kChordC, kChordG}, kBar_s, swell_hz), 48, kSwellShift);
   return slots;
 }
 

@@ -2,9 +2,9 @@
 #include "score.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
-#include <array>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -25,6 +25,8 @@ struct Phrase {
   std::array<std::string_view, 16> rows;
 };
 
+// The tables are laid out as a tracker shows them, four rows a beat.
+// clang-format off
 constexpr std::array kPhrases{
     // Channel 1: kick and hits.
     Phrase{"speed", {"--- .. F06", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", "."}},
@@ -235,6 +237,7 @@ constexpr std::array<Plan, kPositions> kArrangement{{
     // picture, silent from the second bar.
     {"hit_fade - - -", "- - - -", "acid_last+3-0 - - -", "fade - - -"},
 }};
+// clang-format on
 
 const Phrase& FindPhrase(std::string_view name) {
   const auto* it = std::find_if(kPhrases.begin(), kPhrases.end(), [&](const Phrase& p) { return p.name == name; });
@@ -293,7 +296,8 @@ void LayBar(Pattern& pattern, int channel, int bar, std::string_view token, cons
     Cell cell = ParseCell(phrase.rows[static_cast<std::size_t>(row)]);
     if (cell.instrument != 0) {
       cell.instrument += static_cast<int>(std::lround(marks.from_step + (marks.to_step - marks.from_step) * row / 15.0));
-      if (cell.instrument >= kFirstAcidSaw && cell.instrument <= kLastAcidSaw && cell.effect == 0xc && cell.param == 0x40) {
+      if (cell.instrument >= kFirstAcidSaw && cell.instrument <= kLastAcidSaw && cell.effect == 0xc &&
+          cell.param == 0x40) {
         cell.instrument = std::min(cell.instrument + kAccentSteps, kLastAcidSaw);
       }
       if (cell.instrument > kInstrumentSlots) throw std::invalid_argument("no such instrument in \"" + std::string(token) + "\"");

@@ -129,12 +129,15 @@ bool PrintGrooves(const char* module_path) {
   if (!RenderModule(bytes, -1, all)) return false;
   for (int c = 0; c < kChannels; ++c) RenderModule(bytes, c, alone[static_cast<std::size_t>(c)]);
 
-  std::printf("| Positions | Section | LUFS | ch1 alone | ch2 alone | ch3 (303) alone | ch4 alone | 303 against the loudest other |\n");
+  std::printf(
+      "| Positions | Section | LUFS | ch1 alone | ch2 alone | ch3 (303) alone | ch4 alone | 303 against the loudest "
+      "other |\n");
   std::printf("|---|---|---|---|---|---|---|---|\n");
   double groove_min = 0, groove_max = -200, peak = 0;
   for (const Section& s : kSections) {
     std::array<double, kChannels> ch{};
-    for (int c = 0; c < kChannels; ++c) ch[static_cast<std::size_t>(c)] = Loudness(alone[static_cast<std::size_t>(c)], s.first, s.last);
+    for (int c = 0; c < kChannels; ++c)
+      ch[static_cast<std::size_t>(c)] = Loudness(alone[static_cast<std::size_t>(c)], s.first, s.last);
     const double loudest_other = std::max({ch[0], ch[1], ch[3]});
     const double level = Loudness(all, s.first, s.last);
     const bool groove = s.first == 8 || s.first == 12 || s.first == 16;
@@ -143,13 +146,14 @@ bool PrintGrooves(const char* module_path) {
       groove_max = std::max(groove_max, level);
     }
     if (s.first == 20) peak = level;
-    std::printf("| %d–%d | %s | %.1f | %.1f | %.1f | %.1f | %.1f | %+.1f LU |\n", s.first, s.last, s.name, level, ch[0], ch[1], ch[2],
-                ch[3], ch[2] - loudest_other);
+    std::printf("| %d–%d | %s | %.1f | %.1f | %.1f | %.1f | %.1f | %+.1f LU |\n", s.first, s.last, s.name, level, ch[0],
+                ch[1], ch[2], ch[3], ch[2] - loudest_other);
   }
   std::vector<float> left, right;
   for (int p = 0; p < kPositions; ++p) {
     left.insert(left.end(), all.left[static_cast<std::size_t>(p)].begin(), all.left[static_cast<std::size_t>(p)].end());
-    right.insert(right.end(), all.right[static_cast<std::size_t>(p)].begin(), all.right[static_cast<std::size_t>(p)].end());
+    right.insert(right.end(), all.right[static_cast<std::size_t>(p)].begin(),
+                 all.right[static_cast<std::size_t>(p)].end());
   }
   const Slides slides = CountSlides(bytes);
   std::printf("\nIntegrated, the whole show: %.1f LUFS\n", music_loudness::Integrated(left, right, kRate_hz));

@@ -231,7 +231,9 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (argc != 3) {
-      std::fprintf(stderr, "usage: music_figures SHOW.WAV FRAMES.CSV | music_figures --steps MODULE | music_figures --grooves MODULE\n");
+      std::fprintf(
+          stderr,
+          "usage: music_figures SHOW.WAV FRAMES.CSV | music_figures --steps MODULE | music_figures --grooves MODULE\n");
       return 2;
     }
     const Stereo audio = music_figures::ReadWav(argv[1]);
