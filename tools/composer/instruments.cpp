@@ -41,9 +41,9 @@ constexpr std::array<AcidFilter, 10> kAcidSaw{{
     {278.0, 660.0, 3.524, 0.42, 4.4},
     {378.0, 760.0, 3.586, 0.38, 4.5},
     {514.0, 870.0, 3.648, 0.34, 4.6},
-    {640.0, 1000.0, 3.710, 0.30, 4.7},
-    {760.0, 1150.0, 3.772, 0.26, 5.6},
-    {1000.0, 1700.0, 3.834, 0.22, 6.8},
+    {640.0, 1000.0, 3.710, 0.30, 8.0},
+    {760.0, 1150.0, 3.772, 0.26, 8.5},
+    {1000.0, 1700.0, 3.834, 0.22, 8.0},
     {1400.0, 2450.0, 3.980, 0.18, 4.0},
     {2000.0, 3500.0, 4.050, 0.14, 1.9},
 }};
@@ -68,7 +68,7 @@ std::array<Instrument, kInstrumentSlots> BuildInstruments() {
   slots[0x00] = OneShot("kick", RenderKick(), 64);
   slots[0x01] = OneShot("snare", RenderSnare(), 64);
   slots[0x02] = OneShot("clap", RenderClap(), 64);
-  slots[0x03] = OneShot("closed hat", RenderHat(0.065), 64);
+  slots[0x03] = OneShot("closed hat", RenderHat(0.08), 64);
   slots[0x04] = OneShot("open hat", RenderHat(0.18), 64);
   slots[0x05] = OneShot("hit", RenderHit(hit_hz), 54, kHitShift);
   slots[0x06] = OneShot("tom", RenderTom(tom_hz), 42, kTomShift);
@@ -87,7 +87,7 @@ std::array<Instrument, kInstrumentSlots> BuildInstruments() {
   }
   slots[0x1b] = Looped("square lead", RenderSquareLead(), 34);
   slots[0x1c] = OneShot("stab", RenderStab(), 64);
-  slots[0x1d] = Looped("saw lead", RenderSawLead(), 26);
+  slots[0x1d] = Looped("saw lead", RenderSawLead(), 23);
   slots[0x1e] =
       OneShot("intro swell", RenderSwell({kChordAm, kChordF, kChordC, kChordG}, kBar_s, swell_hz), 48, kSwellShift);
   return slots;

@@ -36,9 +36,9 @@ constexpr std::array kPhrases{
     Phrase{"kick_b", {"A-3 01 C36", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 C36", ".", ".", ".",  "A-3 01 ...", ".", "A-3 01 C1D", "."}},
     Phrase{"kick_c", {"A-3 01 C36", ".", ".", ".",  "A-3 01 ...", ".", ".", "A-3 01 C19",  "A-3 01 C36", ".", ".", "A-3 01 C1F",
                       "A-3 01 ...", ".", ".", "."}},
-    // The peak's kick: every beat at full volume, with pushes before beats 2 and 4.
-    Phrase{"kick_peak", {"A-3 01 C40", ".", ".", ".",  "A-3 01 ...", ".", ".", "A-3 01 C24",  "A-3 01 C40", ".", ".", "A-3 01 C28",
-                         "A-3 01 ...", ".", ".", "A-3 01 C24"}},
+    // The peak's kick: every beat at full volume, soft offbeats, pushes before beats 2, 3 and 4.
+    Phrase{"kick_peak", {"A-3 01 C40", ".", "A-3 01 C20", ".",  "A-3 01 ...", ".", "A-3 01 C20", "A-3 01 C28",  "A-3 01 C40", ".", "A-3 01 C20", "A-3 01 C2C",
+                         "A-3 01 ...", ".", "A-3 01 C20", "A-3 01 C28"}},
     Phrase{"kick_soft", {"A-3 01 C10", ".", ".", ".",  "A-3 01 C15", ".", ".", ".",  "A-3 01 C19", ".", ".", ".",  "A-3 01 C1D", ".", ".", "."}},
     Phrase{"hit_kick", {"A-3 06 ...", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 C36", ".", ".", ".",  "A-3 01 ...", ".", ".", "."}},
     Phrase{"hit", {"A-3 06 ...", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", "."}},
@@ -66,12 +66,15 @@ constexpr std::array kPhrases{
                          ".", ".", "A-3 04 ...", "A-3 04 C20"}},
     Phrase{"beat_snare", {"A-3 01 C36", ".", "A-3 04 ...", ".",  "A-3 02 ...", ".", "A-3 04 ...", ".",  "A-3 01 C36", ".", "A-3 04 ...", ".",
                           "A-3 02 ...", ".", "A-3 04 ...", "."}},
-    Phrase{"beat_clap", {"A-3 01 C36", "A-3 04 C24", "A-3 04 ...", "A-3 04 C18",  "A-3 03 ...", "A-3 04 C24", "A-3 04 ...", "A-3 04 C18",
-                         "A-3 01 C36", "A-3 04 C24", "A-3 04 ...", "A-3 04 C18",  "A-3 03 ...", "A-3 04 C24", "A-3 04 ...", "A-3 04 C28"}},
+    Phrase{"beat_clap", {"A-3 01 C36", "A-3 04 C2C", "A-3 04 ...", "A-3 04 C18",  "A-3 03 ...", "A-3 04 C2C", "A-3 04 ...", "A-3 04 C18",
+                         "A-3 01 C36", "A-3 04 C2C", "A-3 04 ...", "A-3 04 C18",  "A-3 03 ...", "A-3 04 C2C", "A-3 04 ...", "A-3 04 C28"}},
+    // The theme's beat: the hats a little softer, under the lead.
+    Phrase{"beat_theme", {"A-3 01 C36", "A-3 04 C20", "A-3 04 ...", "A-3 04 C18",  "A-3 03 ...", "A-3 04 C20", "A-3 04 ...", "A-3 04 C18",
+                         "A-3 01 C36", "A-3 04 C20", "A-3 04 ...", "A-3 04 C18",  "A-3 03 ...", "A-3 04 C20", "A-3 04 ...", "A-3 04 C28"}},
     Phrase{"beat_open", {"A-3 01 C36", ".", "A-3 05 C30", ".",  "A-3 03 ...", ".", "A-3 05 C30", "A-3 04 C20",
                          "A-3 01 C36", ".", "A-3 05 C30", ".",  "A-3 03 ...", ".", "A-3 05 C30", "A-3 04 C20"}},
-    Phrase{"beat_peak", {"A-3 01 C40", "A-3 04 C30", "A-3 05 C38", "A-3 04 C38",  "A-3 03 ...", "A-3 04 C30", "A-3 05 C38", "A-3 04 C38",
-                         "A-3 01 C40", "A-3 04 C30", "A-3 05 C38", "A-3 04 C38",  "A-3 03 ...", "A-3 04 C30", "A-3 05 C38", "A-3 03 C20"}},
+    Phrase{"beat_peak", {"A-3 01 C40", "A-3 04 C34", "A-3 05 C38", "A-3 04 C38",  "A-3 03 ...", "A-3 04 C34", "A-3 05 C38", "A-3 04 C38",
+                         "A-3 01 C40", "A-3 04 C34", "A-3 05 C38", "A-3 04 C38",  "A-3 03 ...", "A-3 04 C34", "A-3 05 C38", "A-3 03 C20"}},
     Phrase{"claps", {".", ".", ".", ".",  "A-3 03 ...", ".", ".", ".",  ".", ".", "A-3 04 C0C", ".",  "A-3 03 ...", ".", "A-3 04 C10", "."}},
     Phrase{"claps_soft", {".", ".", ".", ".",  "A-3 03 C24", ".", ".", ".",  ".", ".", "A-3 04 C10", ".",  "A-3 03 C24", ".", "A-3 04 C18", "."}},
     Phrase{"claps_dry", {".", ".", ".", ".",  "A-3 03 C20", ".", ".", ".",  ".", ".", ".", ".",  "A-3 03 C20", ".", ".", "A-3 03 C10"}},
@@ -142,8 +145,8 @@ constexpr std::array kPhrases{
                     ".", "--- .. A01", ".", "--- .. A01",  ".", "--- .. A01", ".", "--- .. A01"}},
     Phrase{"stab", {".", ".", "A-2 1D ...", "A-2 1D C20",  ".", ".", "A-2 1D C28", ".",  ".", ".", "A-2 1D ...", "A-2 1D C20",
                     ".", "A-2 1D C28", "A-2 1D C30", "."}},
-    Phrase{"stab_peak", {".", "A-2 1D C20", "A-2 1D C38", "A-2 1D C24",  ".", "A-2 1D C20", "A-2 1D C38", "A-2 1D C28",
-                         ".", "A-2 1D C20", "A-2 1D C38", "A-2 1D C24",  ".", "A-2 1D C2C", "A-2 1D C38", "A-2 1D C28"}},
+    Phrase{"stab_peak", {".", "A-2 1D C24", "A-2 1D C40", "A-2 1D C2C",  ".", "A-2 1D C24", "A-2 1D C40", "A-2 1D C30",
+                         ".", "A-2 1D C24", "A-2 1D C40", "A-2 1D C2C",  ".", "A-2 1D C30", "A-2 1D C40", "A-2 1D C30"}},
     // The riser into the peak: the bright pad gliding up over an octave as it
     // grows louder.
     Phrase{"riser", {"A-2 14 C10", "--- .. 102", "--- .. C16", "--- .. 102",  "--- .. C1C", "--- .. 103", "--- .. C22", "--- .. 103",
@@ -224,14 +227,14 @@ constexpr std::array<Plan, kPositions> kArrangement{{
      "pad_f+4 pad_g+4 pad_am+4^-5 riser"},
     // 20-21 fourth face: the peak, on Am G F E, the 303 wide open and
     // accented; a kick roll under a snare roll into 22.
-    {"hit_kick kick_peak kick_peak kick_peak", "beat_peak beat_peak beat_peak beat_peak", "acid_peak+6-8 acid_peak+8-7^-2 acid_peak+7-8^-4 acid_peak+8-6^-5",
+    {"hit_kick kick_peak kick_peak kick_peak", "beat_peak beat_peak beat_peak beat_peak", "acid_peak+5-7 acid_peak+7-6^-2 acid_peak+6-7^-4 acid_peak+7-5^-5",
      "stab_peak stab_peak^-2 stab_peak^-4 stab_peak^-5"},
-    {"kick_peak kick_peak kick_peak kick_roll", "beat_peak beat_peak beat_peak peak_fill", "acid_peak+7-8 acid_peak+8-6^-2 acid_peak+7-8^-4 acid_peak+8-7^-5",
+    {"kick_peak kick_peak kick_peak kick_roll", "beat_peak beat_peak beat_peak peak_fill", "acid_peak+6-7 acid_peak+7-5^-2 acid_peak+6-8^-4 acid_peak+8-6^-5",
      "stab_peak stab_peak^-2 stab_peak^-4 stab_peak^-5"},
     // 22-23 photo and credits: the theme on the lead, resolving to A.
-    {"hit_kick kick kick_b kick", "beat_clap beat_clap beat_clap beat_clap", "acid_a+3-5 acid_a+5-3^-4 acid_a+3-5^-9 acid_a2+5-3^-2",
+    {"hit_kick kick kick_b kick", "beat_theme beat_theme beat_theme beat_theme", "acid_a+3-5 acid_a+5-3^-4 acid_a+3-5^-9 acid_a2+5-3^-2",
      "lead_1 lead_2 lead_3 lead_4"},
-    {"kick kick_b kick kick_c", "beat_clap beat_clap beat_clap beat_clap", "acid_a+3-5 acid_a+4-2^-4 acid_a+2-4^-9 acid_a2+3-1",
+    {"kick kick_b kick kick_c", "beat_theme beat_theme beat_theme beat_theme", "acid_a+3-5 acid_a+4-2^-4 acid_a+2-4^-9 acid_a2+3-1",
      "lead_1 lead_2 lead_7 lead_8"},
     // 24 the end: a last hit, the pad and a 303 phrase fading with the
     // picture, silent from the second bar.
@@ -287,6 +290,12 @@ using Shifts = std::array<int, kInstrumentSlots>;
 
 // The acid saw's filter steps and how much brighter an accent plays.
 constexpr int kFirstAcidSaw = 0x08, kLastAcidSaw = 0x11, kAccentSteps = 2;
+// A note an octave up (written G-3 or A-3 against the line's A-2) plays its
+// sample twice as fast, which doubles the filter's frequencies too. It takes
+// instead the step whose envelope top is half its own (the closest there
+// is), so the resonance stays where the written step puts it.
+constexpr std::array<int, 10> kOctaveUpStep{0, 0, 0, 0, 0, 0, 1, 4, 6, 7};
+constexpr int kOctaveUpPeriod = 143;  // G-3
 
 void LayBar(Pattern& pattern, int channel, int bar, std::string_view token, const Shifts& note_shift) {
   if (token == "-") return;
@@ -296,9 +305,12 @@ void LayBar(Pattern& pattern, int channel, int bar, std::string_view token, cons
     Cell cell = ParseCell(phrase.rows[static_cast<std::size_t>(row)]);
     if (cell.instrument != 0) {
       cell.instrument += static_cast<int>(std::lround(marks.from_step + (marks.to_step - marks.from_step) * row / 15.0));
-      if (cell.instrument >= kFirstAcidSaw && cell.instrument <= kLastAcidSaw && cell.effect == 0xc &&
-          cell.param == 0x40) {
+      const bool acid_saw = cell.instrument >= kFirstAcidSaw && cell.instrument <= kLastAcidSaw;
+      if (acid_saw && cell.effect == 0xc && cell.param == 0x40) {
         cell.instrument = std::min(cell.instrument + kAccentSteps, kLastAcidSaw);
+      }
+      if (acid_saw && cell.period != 0 && cell.period <= kOctaveUpPeriod) {
+        cell.instrument = kFirstAcidSaw + kOctaveUpStep[static_cast<std::size_t>(cell.instrument - kFirstAcidSaw)];
       }
       if (cell.instrument > kInstrumentSlots) throw std::invalid_argument("no such instrument in \"" + std::string(token) + "\"");
     }
