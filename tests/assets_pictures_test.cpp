@@ -174,6 +174,37 @@ TEST(AssetsPictures, LogosKeepTheDarkestGreyToTheRimAndShowCrispGlints) {
   }
 }
 
+// Each face is a lit sphere, not a flat disc: its brightest yellow (63) is a highlight in the upper
+// left quarter only, standing at least 13 steps above the middle of the face (the mean yellow within
+// a third of the radius of the centre, 56, 56).
+TEST(AssetsPictures, FacesCarryAHighlightAboveTheirMiddle) {
+  const std::array faces{std::pair{"face 1", assets::FaceSprite1()}, std::pair{"face 2", assets::FaceSprite2()},
+                         std::pair{"face 3", assets::FaceSprite3()}, std::pair{"face 4", assets::FaceSprite4()}};
+  for (const auto& [name, bytes] : faces) {
+    std::string error;
+    const std::optional<Decoded> d = Decode(bytes, error);
+    ASSERT_TRUE(d) << name << ": " << error;
+    int brightest = 0, outside_upper_left = 0, middle = 0, middle_sum = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const int index = d->pixels[y * kWidth + x];
+        if (index == 63) {
+          ++brightest;
+          outside_upper_left += x >= 56 || y >= 56;
+        }
+        if (index >= 37 && index <= 63 && std::hypot(x - 56, y - 56) < 56 / 3.0) {
+          ++middle;
+          middle_sum += index;
+        }
+      }
+    }
+    ASSERT_GT(middle, 0) << name;
+    EXPECT_GT(brightest, 0) << name;
+    EXPECT_EQ(outside_upper_left, 0) << name;
+    EXPECT_GE(63.0 - static_cast<double>(middle_sum) / middle, 13.0) << name;
+  }
+}
+
 TEST(AssetsPictures, PalettePictureIsAllIndexZeroWithTheRampsItIsNamedFor) {
   std::string error;
   const std::optional<Decoded> d = Decode(assets::PalettePicture(), error);
