@@ -81,7 +81,7 @@ std::array<Instrument, kInstrumentSlots> BuildInstruments() {
   const std::array<const std::vector<double>*, 4> chords{&kChordAm, &kChordF, &kChordC, &kChordG};
   const std::array<const char*, 4> names{"Am", "F", "C", "G"};
   for (std::size_t i = 0; i < chords.size(); ++i) {
-    slots[0x13 + i] = Looped(std::string("pad ") + names[i], RenderPad(*chords[i], kBrightPad_hz, 1.0, kToneRate), 40);
+    slots[0x13 + i] = Looped(std::string("pad ") + names[i], RenderPad(*chords[i], kBrightPad_hz, 1.0, kToneRate), 36);
     slots[0x17 + i] = Looped(std::string("dark pad ") + names[i], RenderPad(*chords[i], kDarkPad_hz, 1.0, dark_hz), 30,
                              kDarkPadShift);
   }

@@ -36,9 +36,15 @@ constexpr std::array kPhrases{
     Phrase{"kick_b", {"A-3 01 C36", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 C36", ".", ".", ".",  "A-3 01 ...", ".", "A-3 01 C1D", "."}},
     Phrase{"kick_c", {"A-3 01 C36", ".", ".", ".",  "A-3 01 ...", ".", ".", "A-3 01 C19",  "A-3 01 C36", ".", ".", "A-3 01 C1F",
                       "A-3 01 ...", ".", ".", "."}},
-    // The peak's kick: every beat at full volume, soft offbeats, pushes before beats 2, 3 and 4.
-    Phrase{"kick_peak", {"A-3 01 C40", ".", "A-3 01 C20", ".",  "A-3 01 ...", ".", "A-3 01 C20", "A-3 01 C28",  "A-3 01 C40", ".", "A-3 01 C20", "A-3 01 C2C",
-                         "A-3 01 ...", ".", "A-3 01 C20", "A-3 01 C28"}},
+    // The peak's kick: every beat at full volume, pushes before beats 2, 3 and 4, and open hats on
+    // the offbeats on the left too.
+    Phrase{"kick_peak", {"A-3 01 C40", ".", "A-3 05 C36", ".",  "A-3 01 ...", ".", "A-3 05 C36", "A-3 01 C28",  "A-3 01 C40", ".", "A-3 05 C36", "A-3 01 C2C",
+                         "A-3 01 ...", ".", "A-3 05 C36", "A-3 01 C28"}},
+    Phrase{"hit_peak", {"A-3 06 ...", ".", "A-3 05 C36", ".",  "A-3 01 ...", ".", "A-3 05 C36", "A-3 01 C28",  "A-3 01 C40", ".", "A-3 05 C36", "A-3 01 C2C",
+                         "A-3 01 ...", ".", "A-3 05 C36", "A-3 01 C28"}},
+    // The peak's last bar: the kick rolls into 22.
+    Phrase{"peak_roll", {"A-3 01 C40", ".", "A-3 05 C36", ".",  "A-3 01 ...", ".", "A-3 05 C36", "A-3 01 C28",  "A-3 01 C40", ".", "A-3 05 C36", "A-3 01 C2C",
+                         "A-3 01 C30", "A-3 01 C34", "A-3 01 C38", "A-3 01 C40"}},
     Phrase{"kick_soft", {"A-3 01 C10", ".", ".", ".",  "A-3 01 C15", ".", ".", ".",  "A-3 01 C19", ".", ".", ".",  "A-3 01 C1D", ".", ".", "."}},
     Phrase{"hit_kick", {"A-3 06 ...", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 C36", ".", ".", ".",  "A-3 01 ...", ".", ".", "."}},
     Phrase{"hit", {"A-3 06 ...", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", "."}},
@@ -87,7 +93,7 @@ constexpr std::array kPhrases{
     Phrase{"open_fill", {"A-3 01 C36", ".", "A-3 05 C24", ".",  "A-3 03 ...", ".", "A-3 05 C24", ".",
                          "A-3 02 C20", ".", "A-3 02 C28", ".",  "A-3 03 ...", "A-3 02 C30", "A-3 05 C30", "A-3 02 C38"}},
     Phrase{"peak_fill", {"A-3 01 C40", "A-3 04 C30", "A-3 05 C38", "A-3 04 C38",  "A-3 03 ...", "A-3 04 C30", "A-3 05 C38", "A-3 04 C38",
-                         "A-3 02 C20", "A-3 02 C24", "A-3 02 C28", "A-3 02 C2C",  "A-3 03 ...", "A-3 02 C34", "A-3 02 C38", "A-3 02 C40"}},
+                         "A-3 02 C30", "A-3 02 C34", "A-3 02 C38", "A-3 02 C3C",  "A-3 03 ...", "A-3 02 C3C", "A-3 02 C40", "A-3 02 C40"}},
     Phrase{"snare_roll", {"A-3 02 C10", ".", "A-3 02 C14", ".",  "A-3 02 C24", ".", "A-3 02 C18", ".",
                           "A-3 02 C1C", "A-3 02 C1C", "A-3 02 C20", "A-3 02 C20",  "A-3 02 C2C", "A-3 02 C28", "A-3 02 C2C", "A-3 02 C30"}},
 
@@ -98,8 +104,8 @@ constexpr std::array kPhrases{
     // filter steps brighter. At most a third of a bar's notes are accented.
     Phrase{"acid_dry", {".", ".", "A-2 12 ...", "A-2 12 C1D",  ".", ".", "A-2 12 ...", "A-3 12 C36",
                         ".", ".", "A-2 12 ...", "G-2 12 ...",  ".", ".", "C-3 12 C36", "A-2 12 310"}},
-    Phrase{"acid_a", {".", ".", "A-2 08 ...", "A-2 08 C19",  ".", "A-3 08 C40", "A-2 08 ...", "G-2 08 310",
-                      ".", "C-3 08 ...", "A-2 08 C40", "A-2 08 C19",  ".", "E-3 08 C40", "D-3 08 310", "C-3 08 ..."}},
+    Phrase{"acid_a", {".", ".", "A-2 08 ...", "A-2 08 C1D",  ".", "A-3 08 C40", "A-2 08 ...", "G-2 08 310",
+                      ".", "C-3 08 ...", "A-2 08 C40", "A-2 08 C1D",  ".", "E-3 08 C40", "D-3 08 310", "C-3 08 ..."}},
     Phrase{"acid_a2", {".", ".", "A-2 08 ...", "C-3 08 C40",  ".", "A-2 08 ...", "A-3 08 C40", "G-3 08 310",
                        ".", "E-3 08 ...", "A-2 08 ...", "A-2 08 C19",  ".", "G-2 08 ...", "A-2 08 C40", "C-3 08 310"}},
     Phrase{"acid_low", {"A-1 08 C19", ".", "A-1 08 C0E", ".",  ".", ".", "A-2 08 C1D", "A-1 08 308",
@@ -143,8 +149,8 @@ constexpr std::array kPhrases{
                         "B-2 1C EC3", ".", "D-3 1C EC3", ".",  "B-2 1C ...", ".", "--- .. 443", "--- .. C00"}},
     Phrase{"fade", {"A-2 14 C1F", "--- .. A01", ".", "--- .. A01",  ".", "--- .. A01", ".", "--- .. A01",
                     ".", "--- .. A01", ".", "--- .. A01",  ".", "--- .. A01", ".", "--- .. A01"}},
-    Phrase{"stab", {".", ".", "A-2 1D ...", "A-2 1D C20",  ".", ".", "A-2 1D C28", ".",  ".", ".", "A-2 1D ...", "A-2 1D C20",
-                    ".", "A-2 1D C28", "A-2 1D C30", "."}},
+    Phrase{"stab", {".", ".", "A-2 1D ...", "A-2 1D C20",  ".", ".", "A-2 1D C30", ".",  ".", ".", "A-2 1D ...", "A-2 1D C20",
+                    ".", "A-2 1D C30", "A-2 1D C30", "."}},
     Phrase{"stab_peak", {".", "A-2 1D C24", "A-2 1D C40", "A-2 1D C2C",  ".", "A-2 1D C24", "A-2 1D C40", "A-2 1D C30",
                          ".", "A-2 1D C24", "A-2 1D C40", "A-2 1D C2C",  ".", "A-2 1D C30", "A-2 1D C40", "A-2 1D C30"}},
     // The riser into the peak: the bright pad gliding up over an octave as it
@@ -227,9 +233,9 @@ constexpr std::array<Plan, kPositions> kArrangement{{
      "pad_f+4 pad_g+4 pad_am+4^-5 riser"},
     // 20-21 fourth face: the peak, on Am G F E, the 303 wide open and
     // accented; a kick roll under a snare roll into 22.
-    {"hit_kick kick_peak kick_peak kick_peak", "beat_peak beat_peak beat_peak beat_peak", "acid_peak+5-7 acid_peak+7-6^-2 acid_peak+6-7^-4 acid_peak+7-5^-5",
+    {"hit_peak kick_peak kick_peak kick_peak", "beat_peak beat_peak beat_peak beat_peak", "acid_peak+5-7 acid_peak+7-6^-2 acid_peak+6-7^-4 acid_peak+7-5^-5",
      "stab_peak stab_peak^-2 stab_peak^-4 stab_peak^-5"},
-    {"kick_peak kick_peak kick_peak kick_roll", "beat_peak beat_peak beat_peak peak_fill", "acid_peak+6-7 acid_peak+7-5^-2 acid_peak+6-8^-4 acid_peak+8-6^-5",
+    {"kick_peak kick_peak kick_peak peak_roll", "beat_peak beat_peak beat_peak peak_fill", "acid_peak+6-7 acid_peak+7-5^-2 acid_peak+6-8^-4 acid_peak+8-6^-5",
      "stab_peak stab_peak^-2 stab_peak^-4 stab_peak^-5"},
     // 22-23 photo and credits: the theme on the lead, resolving to A.
     {"hit_kick kick kick_b kick", "beat_theme beat_theme beat_theme beat_theme", "acid_a+3-5 acid_a+5-3^-4 acid_a+3-5^-9 acid_a2+5-3^-2",

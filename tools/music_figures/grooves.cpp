@@ -157,8 +157,8 @@ bool PrintGrooves(const char* module_path) {
   }
   const Slides slides = CountSlides(bytes);
   std::printf("\nIntegrated, the whole show: %.1f LUFS\n", music_loudness::Integrated(left, right, kRate_hz));
-  std::printf("Grooves (8–9, 12–13, 16–17): %.1f to %.1f LUFS\n", groove_min, groove_max);
-  std::printf("The peak (20–21) over the loudest groove: %+.1f LU\n", peak - groove_max);
+  std::printf("Grooves (8–9, 12–13, 16–17): %.2f to %.2f LUFS\n", groove_min, groove_max);
+  std::printf("The peak (20–21, %.2f LUFS) over the loudest groove: %+.2f LU\n", peak, peak - groove_max);
   std::printf("True peak: %.2f dBFS\n", music_loudness::TruePeakDb(left, right));
   std::printf("Slides that land within their row: %d of %d (%.0f %%)\n", slides.landing, slides.total,
               slides.total > 0 ? 100.0 * slides.landing / slides.total : 100.0);
