@@ -372,6 +372,27 @@ void LandSlides(std::vector<Pattern>& patterns) {
   }
 }
 
+// An accent also decays sooner: where the row after an accented saw note is empty, the volume
+// slides down there from 64 to 24 (eight a tick on five ticks), as a 303's accent falls faster
+// than its plain notes.
+void ShortenAccents(std::vector<Pattern>& patterns) {
+  constexpr std::size_t kAcidChannel = 2;
+  constexpr int kAccentFall = 0x08;
+  for (std::size_t p = 0; p < patterns.size(); ++p) {
+    for (std::size_t row = 0; row < kRows; ++row) {
+      const Cell& cell = patterns[p][row][kAcidChannel];
+      const bool accent = cell.instrument >= kFirstAcidSaw && cell.instrument <= kLastAcidSaw && cell.period != 0 &&
+                          cell.effect == 0xc && cell.param == 0x40;
+      if (!accent) continue;
+      const std::size_t next_pattern = row + 1 < kRows ? p : p + 1;
+      if (next_pattern >= patterns.size()) continue;
+      Cell& next = patterns[next_pattern][(row + 1) % kRows][kAcidChannel];
+      if (next.period == 0 && next.instrument == 0 && next.effect == 0 && next.param == 0)
+        next = {0, 0, 0xa, kAccentFall};
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<Pattern> BuildPatterns(const Shifts& note_shift) {
@@ -385,6 +406,7 @@ std::vector<Pattern> BuildPatterns(const Shifts& note_shift) {
     patterns.push_back(pattern);
   }
   LandSlides(patterns);
+  ShortenAccents(patterns);
   return patterns;
 }
 
