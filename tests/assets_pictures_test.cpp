@@ -140,6 +140,71 @@ TEST(AssetsPictures, AllButThePhotoCarryTheDemoPalette) {
   }
 }
 
+// The logos' chrome: the darkest grey (134) is the rim facing away from the light, at most 15 % of
+// a logo's pixels (a heavier outline reads as mud at 1x); the light greys carry the highlights, and
+// the glints are crisp crosses of the brightest grey (155), two or more a logo.
+TEST(AssetsPictures, LogosKeepTheDarkestGreyToTheRimAndShowCrispGlints) {
+  for (const auto& [name, bytes] :
+       {std::pair{"group logo", assets::GroupLogo()}, std::pair{"title logo", assets::TitleLogo()}}) {
+    std::string error;
+    const std::optional<Decoded> d = Decode(bytes, error);
+    ASSERT_TRUE(d) << name << ": " << error;
+    int opaque = 0, darkest = 0, light = 0, crosses = 0;
+    const auto at = [&](int x, int y) {
+      return x < 0 || y < 0 || x >= kWidth || y >= kHeight ? 255 : d->pixels[y * kWidth + x];
+    };
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const int index = at(x, y);
+        if (index == 255) continue;
+        ++opaque;
+        darkest += index == 134;
+        light += index >= 148;
+        // A cross, not a patch: its four neighbours of it and no diagonal one.
+        const bool arms = at(x - 1, y) == 155 && at(x + 1, y) == 155 && at(x, y - 1) == 155 && at(x, y + 1) == 155;
+        const bool corners =
+            at(x - 1, y - 1) == 155 || at(x + 1, y - 1) == 155 || at(x - 1, y + 1) == 155 || at(x + 1, y + 1) == 155;
+        crosses += index == 155 && arms && !corners;
+      }
+    }
+    ASSERT_GT(opaque, 0) << name;
+    EXPECT_LE(darkest, 0.15 * opaque) << name;
+    EXPECT_GE(light, 0.25 * opaque) << name;
+    EXPECT_GE(crosses, 2) << name << ": glint centres";
+  }
+}
+
+// Each face is a lit sphere, not a flat disc: its brightest yellow (63) is a highlight in the upper
+// left quarter only, standing at least 13 steps above the middle of the face (the mean yellow within
+// a third of the radius of the centre, 56, 56).
+TEST(AssetsPictures, FacesCarryAHighlightAboveTheirMiddle) {
+  const std::array faces{std::pair{"face 1", assets::FaceSprite1()}, std::pair{"face 2", assets::FaceSprite2()},
+                         std::pair{"face 3", assets::FaceSprite3()}, std::pair{"face 4", assets::FaceSprite4()}};
+  for (const auto& [name, bytes] : faces) {
+    std::string error;
+    const std::optional<Decoded> d = Decode(bytes, error);
+    ASSERT_TRUE(d) << name << ": " << error;
+    int brightest = 0, outside_upper_left = 0, middle = 0, middle_sum = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const int index = d->pixels[y * kWidth + x];
+        if (index == 63) {
+          ++brightest;
+          outside_upper_left += x >= 56 || y >= 56;
+        }
+        if (index >= 37 && index <= 63 && std::hypot(x - 56, y - 56) < 56 / 3.0) {
+          ++middle;
+          middle_sum += index;
+        }
+      }
+    }
+    ASSERT_GT(middle, 0) << name;
+    EXPECT_GT(brightest, 0) << name;
+    EXPECT_EQ(outside_upper_left, 0) << name;
+    EXPECT_GE(63.0 - static_cast<double>(middle_sum) / middle, 13.0) << name;
+  }
+}
+
 TEST(AssetsPictures, PalettePictureIsAllIndexZeroWithTheRampsItIsNamedFor) {
   std::string error;
   const std::optional<Decoded> d = Decode(assets::PalettePicture(), error);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "loudness.h"
 #include "platform/player/xmp_player.h"
 #include "spectrum.h"
 
@@ -474,6 +475,113 @@ TEST(MusicModule, TheSecondBreakIsItsOwn) {
   double widest = 0;
   for (std::size_t i = 0; i < a.level_db.size(); ++i) widest = std::max(widest, std::abs(a.level_db[i] - b.level_db[i]));
   EXPECT_GE(widest, 2.0);
+}
+
+// Every tone portamento reaches its note within its row: at speed 6 it moves on five ticks, from
+// the period the channel sounds when the row starts.
+TEST(MusicModule, EverySlideLandsWithinItsRow) {
+  const auto& b = ModuleBytes();
+  int slides = 0;
+  for (int channel = 0; channel < 4; ++channel) {
+    int sounding = 0;
+    for (int position = 0; position < kPositions; ++position) {
+      for (int row = 0; row < kRows; ++row) {
+        const Cell c = CellAt(b, position, row, channel);
+        if (c.effect == 0x3) {
+          const int target = c.period != 0 ? c.period : sounding;
+          if (sounding != 0 && target != sounding) {
+            ++slides;
+            EXPECT_GE(c.param * 5, std::abs(target - sounding)) << "position " << position << " row " << row;
+          }
+          if (sounding != 0) sounding = target;
+        } else if (c.period != 0) {
+          sounding = c.period;
+        }
+      }
+    }
+  }
+  EXPECT_GT(slides, 100);
+}
+
+// The 303's accents (C40, against notes at the sample volume of 32, 6 dB lower) are at most a
+// third of the notes of any bar of the line.
+TEST(MusicModule, AccentsAreAtMostAThirdOfABar) {
+  constexpr int kAcidChannel = 2, kFirstSaw = 0x08, kLastSaw = 0x11;
+  const auto& b = ModuleBytes();
+  for (int slot = kFirstSaw; slot <= kLastSaw; ++slot) EXPECT_EQ(Sample(b, slot - 1).volume, 32) << "slot " << slot;
+  for (int position = 0; position < kPositions; ++position) {
+    for (int bar = 0; bar < 4; ++bar) {
+      int notes = 0, accents = 0;
+      for (int row = bar * 16; row < bar * 16 + 16; ++row) {
+        const Cell c = CellAt(b, position, row, kAcidChannel);
+        if (c.period == 0 || c.instrument < kFirstSaw || c.instrument > kLastSaw) continue;
+        ++notes;
+        accents += c.effect == 0xc && c.param == 0x40;
+      }
+      EXPECT_LE(3 * accents, notes) << "position " << position << " bar " << bar;
+    }
+  }
+}
+
+// The module as the show plays it, read with the BS.1770 meter, all channels and each alone: the
+// grooves (8-9, 12-13, 16-17) at -13 +/- 1 LUFS, the peak (20-21) at least 2 LU above the loudest,
+// the 303 alone no more than 1 LU under the loudest other channel alone in every groove and the
+// peak, and the true peak at -1 dBFS or lower.
+TEST(MusicModule, TheGroovesAreLoudThePeakLouderAndThe303InFront) {
+  const auto& b = ModuleBytes();
+  using Sides = std::array<std::vector<float>, 2>;
+  // sections[s][0] is the whole mix, [1 + c] channel c alone.
+  constexpr std::array<std::pair<int, int>, 4> kSections{{{8, 9}, {12, 13}, {16, 17}, {20, 21}}};
+  std::array<std::array<Sides, 5>, kSections.size()> sections;
+  Sides whole;
+  for (int solo = -1; solo < 4; ++solo) {
+    xmp_context ctx = xmp_create_context();
+    ASSERT_EQ(xmp_load_module_from_memory(ctx, b.data(), static_cast<long>(b.size())), 0);
+    xmp_start_player(ctx, 44100, 0);
+    platform::ApplyShowSettings(ctx);
+    for (int c = 0; c < 4; ++c) xmp_channel_mute(ctx, c, solo >= 0 && c != solo ? 1 : 0);
+    xmp_frame_info info{};
+    while (xmp_play_frame(ctx) == 0) {
+      xmp_get_frame_info(ctx, &info);
+      if (info.loop_count > 0 || info.pos >= kPositions || (info.pos == kEndPosition && info.row > kEndRow)) break;
+      const auto* s = static_cast<const int16_t*>(info.buffer);
+      for (std::size_t k = 0; k < kSections.size(); ++k) {
+        if (info.pos < kSections[k].first || info.pos > kSections[k].second) continue;
+        Sides& out = sections[k][static_cast<std::size_t>(solo + 1)];
+        for (int i = 0; i + 1 < info.buffer_size / 2; i += 2) {
+          out[0].push_back(static_cast<float>(s[i] / 32768.0));
+          out[1].push_back(static_cast<float>(s[i + 1] / 32768.0));
+        }
+      }
+      if (solo < 0) {
+        for (int i = 0; i + 1 < info.buffer_size / 2; i += 2) {
+          whole[0].push_back(static_cast<float>(s[i] / 32768.0));
+          whole[1].push_back(static_cast<float>(s[i + 1] / 32768.0));
+        }
+      }
+    }
+    xmp_end_player(ctx);
+    xmp_release_module(ctx);
+    xmp_free_context(ctx);
+  }
+  auto lufs = [](const Sides& s) { return music_loudness::Integrated(s[0], s[1], 44100); };
+  double loudest_groove = -200;
+  for (std::size_t k = 0; k < kSections.size(); ++k) {
+    const double level = lufs(sections[k][0]);
+    const std::string name =
+        "positions " + std::to_string(kSections[k].first) + "-" + std::to_string(kSections[k].second);
+    if (k < 3) {
+      EXPECT_GE(level, -14.0) << name;
+      EXPECT_LE(level, -12.0) << name;
+      loudest_groove = std::max(loudest_groove, level);
+    } else {
+      EXPECT_GE(level, loudest_groove + 2.0) << name;
+    }
+    const double acid = lufs(sections[k][3]);
+    const double other = std::max({lufs(sections[k][1]), lufs(sections[k][2]), lufs(sections[k][4])});
+    EXPECT_GE(acid, other - 1.0) << name;
+  }
+  EXPECT_LE(music_loudness::TruePeakDb(whole[0], whole[1]), -1.0);
 }
 
 TEST(MusicModule, ComposerReproducesTheCommittedFile) {

@@ -12,6 +12,13 @@ namespace {
 xmp_context Context(void* context) { return static_cast<xmp_context>(context); }
 }  // namespace
 
+void ApplyShowSettings(void* context) {
+  xmp_set_player(Context(context), XMP_PLAYER_MODE, XMP_MODE_PROTRACKER);
+  xmp_set_player(Context(context), XMP_PLAYER_MIX, kStereoMixPercent);
+  xmp_set_player(Context(context), XMP_PLAYER_VOLUME, kMasterVolumePercent);
+  xmp_set_player(Context(context), XMP_PLAYER_INTERP, XMP_INTERP_SPLINE);
+}
+
 XmpPlayer::XmpPlayer() : context_(xmp_create_context()) {}
 
 XmpPlayer::~XmpPlayer() {
@@ -44,9 +51,7 @@ bool XmpPlayer::Start(const OutputInfo& format, uint16_t position, uint64_t firs
   if (!format.sixteen_bit) flags |= XMP_FORMAT_8BIT;
   if (!format.stereo) flags |= XMP_FORMAT_MONO;
   if (xmp_start_player(Context(context_), static_cast<int>(format.rate_hz), flags) != 0) return false;
-  xmp_set_player(Context(context_), XMP_PLAYER_MODE, XMP_MODE_PROTRACKER);
-  xmp_set_player(Context(context_), XMP_PLAYER_MIX, kStereoMixPercent);
-  xmp_set_player(Context(context_), XMP_PLAYER_VOLUME, kMasterVolumePercent);
+  ApplyShowSettings(context_);
   // After the last position the song starts over at position 0, whatever
   // the module's restart byte says.
   xmp_module_info info{};

@@ -16,12 +16,17 @@ namespace platform {
 // right, 0 is mono. At 50 a channel panned to one side is heard on the
 // other 9.5 dB lower, which spares headphones the hard split.
 inline constexpr int kStereoMixPercent = 50;
-// The player's master volume in percent. The separation moves part of each
-// channel to the far side, which lowers the mix by about 2 dB, and the
-// module keeps its levels low enough for the hats and claps to stand out at
-// full sample volume; 135 gives both back and leaves the song's loudest
-// moment 1.1 dB below full scale.
-inline constexpr int kMasterVolumePercent = 135;
+// The player's master volume in percent: 100, so the module's own levels
+// are the loudness, and another player hears the mix the show plays.
+inline constexpr int kMasterVolumePercent = 100;
+
+// Sets libxmp's player as the show plays the module: ProTracker mode, the
+// stereo separation, the master volume and cubic-spline interpolation
+// (linear leaves images of the samples' treble above 7 kHz). `context` is
+// an xmp_context whose player has been started. Every place that renders
+// the module (the show, the capture, the page, render_wav, the tests)
+// calls this once after xmp_start_player.
+void ApplyShowSettings(void* context);
 
 class XmpPlayer {
  public:

@@ -29,7 +29,8 @@ Signal RenderKick(double rate_hz) {
     phase += hz / rate_hz;
     const double body = std::sin(2.0 * kPi * phase) * Decay(t, 0.42);
     const double click = t < 0.003 ? click_filter.Step(noise.Next()) * (1.0 - t / 0.003) : 0.0;
-    const double drive = 1.6 + 1.2 * std::exp(-t / 0.03);
+    // Driven hard: a dense, nearly square body that is loud at its peak.
+    const double drive = 2.8 + 1.6 * std::exp(-t / 0.03);
     s[i] = std::tanh(drive * body + 0.8 * click);
   }
   RemoveDc(s, rate_hz);

@@ -2,8 +2,9 @@
 #include "score.h"
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,84 +25,101 @@ struct Phrase {
   std::array<std::string_view, 16> rows;
 };
 
+// The tables are laid out as a tracker shows them, four rows a beat.
+// clang-format off
 constexpr std::array kPhrases{
     // Channel 1: kick and hits.
     Phrase{"speed", {"--- .. F06", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", "."}},
     // The kicks on rows 0 and 8 are doubled on the right (channel 2), a
     // little softer on each side, so the low end sits in the middle.
-    Phrase{"kick", {"A-3 01 C2A", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 C2A", ".", ".", ".",  "A-3 01 ...", ".", ".", "."}},
-    Phrase{"kick_b", {"A-3 01 C2A", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 C2A", ".", ".", ".",  "A-3 01 ...", ".", "A-3 01 C1D", "."}},
-    Phrase{"kick_c", {"A-3 01 C2A", ".", ".", ".",  "A-3 01 ...", ".", ".", "A-3 01 C19",  "A-3 01 C2A", ".", ".", "A-3 01 C1F",
+    Phrase{"kick", {"A-3 01 C36", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 C36", ".", ".", ".",  "A-3 01 ...", ".", ".", "."}},
+    Phrase{"kick_b", {"A-3 01 C36", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 C36", ".", ".", ".",  "A-3 01 ...", ".", "A-3 01 C1D", "."}},
+    Phrase{"kick_c", {"A-3 01 C36", ".", ".", ".",  "A-3 01 ...", ".", ".", "A-3 01 C19",  "A-3 01 C36", ".", ".", "A-3 01 C1F",
                       "A-3 01 ...", ".", ".", "."}},
+    // The peak's kick: every beat at full volume, pushes before beats 2, 3 and 4, and open hats on
+    // the offbeats on the left too.
+    Phrase{"kick_peak", {"A-3 01 C40", ".", "A-3 05 C36", ".",  "A-3 01 ...", ".", "A-3 05 C36", "A-3 01 C28",  "A-3 01 C40", ".", "A-3 05 C36", "A-3 01 C2C",
+                         "A-3 01 ...", ".", "A-3 05 C36", "A-3 01 C28"}},
+    Phrase{"hit_peak", {"A-3 06 ...", ".", "A-3 05 C36", ".",  "A-3 01 ...", ".", "A-3 05 C36", "A-3 01 C28",  "A-3 01 C40", ".", "A-3 05 C36", "A-3 01 C2C",
+                         "A-3 01 ...", ".", "A-3 05 C36", "A-3 01 C28"}},
+    // The peak's last bar: the kick rolls into 22.
+    Phrase{"peak_roll", {"A-3 01 C40", ".", "A-3 05 C36", ".",  "A-3 01 ...", ".", "A-3 05 C36", "A-3 01 C28",  "A-3 01 C40", ".", "A-3 05 C36", "A-3 01 C2C",
+                         "A-3 01 C30", "A-3 01 C34", "A-3 01 C38", "A-3 01 C40"}},
     Phrase{"kick_soft", {"A-3 01 C10", ".", ".", ".",  "A-3 01 C15", ".", ".", ".",  "A-3 01 C19", ".", ".", ".",  "A-3 01 C1D", ".", ".", "."}},
-    Phrase{"hit_kick", {"A-3 06 ...", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 C2A", ".", ".", ".",  "A-3 01 ...", ".", ".", "."}},
+    Phrase{"hit_kick", {"A-3 06 ...", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 C36", ".", ".", ".",  "A-3 01 ...", ".", ".", "."}},
     Phrase{"hit", {"A-3 06 ...", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", "."}},
     // Four fills, one before each of positions 8, 14, 18 and 22: falling
     // toms; the kick dropping out under a clap roll; rising toms in eighths;
     // a kick roll under a snare roll.
-    Phrase{"kick_fill", {"A-3 01 C2A", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 C2A", ".", "A-3 07 ...", "F-3 07 ...",
+    Phrase{"kick_fill", {"A-3 01 C36", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 C36", ".", "A-3 07 ...", "F-3 07 ...",
                          "A-3 01 ...", "D-3 07 ...", "C-3 07 ...", "A-2 07 ..."}},
-    Phrase{"kick_stop", {"A-3 01 C2A", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 C2A", ".", ".", ".",  ".", ".", ".", "."}},
-    Phrase{"tom_rise", {"A-3 01 C2A", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-2 07 ...", ".", "C-3 07 ...", ".",
+    Phrase{"kick_stop", {"A-3 01 C36", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 C36", ".", ".", ".",  ".", ".", ".", "."}},
+    Phrase{"tom_rise", {"A-3 01 C36", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-2 07 ...", ".", "C-3 07 ...", ".",
                         "E-3 07 ...", ".", "G-3 07 ...", "A-3 07 ..."}},
-    Phrase{"kick_roll", {"A-3 01 C2A", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 C2A", ".", ".", ".",
+    Phrase{"kick_roll", {"A-3 01 C36", ".", ".", ".",  "A-3 01 ...", ".", ".", ".",  "A-3 01 C36", ".", ".", ".",
                          "A-3 01 C22", "A-3 01 C28", "A-3 01 C2D", "A-3 01 C33"}},
     Phrase{"hit_fade", {"A-3 06 ...", ".", ".", ".",  ".", ".", ".", ".",  "--- .. A01", ".", "--- .. A01", ".",
                         "--- .. A02", ".", "--- .. A02", "."}},
     Phrase{"kick_build", {"A-3 01 C15", ".", ".", ".",  "A-3 01 C1D", ".", ".", ".",  "A-3 01 C23", ".", "A-3 01 C28", ".",
-                          "A-3 01 C2A", ".", "A-3 01 C32", "."}},
+                          "A-3 01 C36", ".", "A-3 01 C32", "."}},
     Phrase{"kick_pulse", {".", ".", ".", ".",  ".", ".", ".", ".",  "A-3 01 C10", "A-3 01 C15", "A-3 01 C19", "A-3 01 C1E",
-                          "A-3 01 C22", "A-3 01 C26", "A-3 01 C2A", "A-3 01 C2E"}},
+                          "A-3 01 C22", "A-3 01 C26", "A-3 01 C36", "A-3 01 C2E"}},
 
     // Channel 2: snare, clap and hats; the clap or snare sits on rows 4 and 12.
     Phrase{"tempo", {"--- .. F7D", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", ".",  ".", ".", ".", "."}},
     Phrase{"hats", {".", ".", "A-3 04 ...", ".",  ".", ".", "A-3 04 ...", ".",  ".", ".", "A-3 04 ...", ".",  ".", ".", "A-3 04 ...", "."}},
-    Phrase{"hats_busy", {"A-3 01 C2A", ".", "A-3 04 ...", "A-3 04 C18",  ".", ".", "A-3 04 ...", ".",  "A-3 01 C2A", ".", "A-3 04 ...", "A-3 04 C18",
+    Phrase{"hats_busy", {"A-3 01 C36", ".", "A-3 04 ...", "A-3 04 C18",  ".", ".", "A-3 04 ...", ".",  "A-3 01 C36", ".", "A-3 04 ...", "A-3 04 C18",
                          ".", ".", "A-3 04 ...", "A-3 04 C20"}},
-    Phrase{"beat_snare", {"A-3 01 C2A", ".", "A-3 04 ...", ".",  "A-3 02 ...", ".", "A-3 04 ...", ".",  "A-3 01 C2A", ".", "A-3 04 ...", ".",
+    Phrase{"beat_snare", {"A-3 01 C36", ".", "A-3 04 ...", ".",  "A-3 02 ...", ".", "A-3 04 ...", ".",  "A-3 01 C36", ".", "A-3 04 ...", ".",
                           "A-3 02 ...", ".", "A-3 04 ...", "."}},
-    Phrase{"beat_clap", {"A-3 01 C2A", "A-3 04 C18", "A-3 04 ...", "A-3 04 C0E",  "A-3 03 ...", "A-3 04 C18", "A-3 04 ...", "A-3 04 C0E",
-                         "A-3 01 C2A", "A-3 04 C18", "A-3 04 ...", "A-3 04 C0E",  "A-3 03 ...", "A-3 04 C18", "A-3 04 ...", "A-3 04 C20"}},
-    Phrase{"beat_open", {"A-3 01 C2A", ".", "A-3 05 C24", ".",  "A-3 03 ...", ".", "A-3 05 C24", "A-3 04 C20",
-                         "A-3 01 C2A", ".", "A-3 05 C24", ".",  "A-3 03 ...", ".", "A-3 05 C24", "A-3 04 C20"}},
-    Phrase{"beat_peak", {"A-3 01 C2A", "A-3 04 C30", "A-3 05 C38", "A-3 04 C38",  "A-3 03 ...", "A-3 04 C30", "A-3 05 C38", "A-3 04 C38",
-                         "A-3 01 C2A", "A-3 04 C30", "A-3 05 C38", "A-3 04 C38",  "A-3 03 ...", "A-3 04 C30", "A-3 05 C38", "A-3 03 C20"}},
+    Phrase{"beat_clap", {"A-3 01 C36", "A-3 04 C2C", "A-3 04 ...", "A-3 04 C18",  "A-3 03 ...", "A-3 04 C2C", "A-3 04 ...", "A-3 04 C18",
+                         "A-3 01 C36", "A-3 04 C2C", "A-3 04 ...", "A-3 04 C18",  "A-3 03 ...", "A-3 04 C2C", "A-3 04 ...", "A-3 04 C28"}},
+    // The theme's beat: the hats a little softer, under the lead.
+    Phrase{"beat_theme", {"A-3 01 C36", "A-3 04 C20", "A-3 04 ...", "A-3 04 C18",  "A-3 03 ...", "A-3 04 C20", "A-3 04 ...", "A-3 04 C18",
+                         "A-3 01 C36", "A-3 04 C20", "A-3 04 ...", "A-3 04 C18",  "A-3 03 ...", "A-3 04 C20", "A-3 04 ...", "A-3 04 C28"}},
+    Phrase{"beat_open", {"A-3 01 C36", ".", "A-3 05 C30", ".",  "A-3 03 ...", ".", "A-3 05 C30", "A-3 04 C20",
+                         "A-3 01 C36", ".", "A-3 05 C30", ".",  "A-3 03 ...", ".", "A-3 05 C30", "A-3 04 C20"}},
+    Phrase{"beat_peak", {"A-3 01 C40", "A-3 04 C34", "A-3 05 C38", "A-3 04 C38",  "A-3 03 ...", "A-3 04 C34", "A-3 05 C38", "A-3 04 C38",
+                         "A-3 01 C40", "A-3 04 C34", "A-3 05 C38", "A-3 04 C38",  "A-3 03 ...", "A-3 04 C34", "A-3 05 C38", "A-3 03 C20"}},
     Phrase{"claps", {".", ".", ".", ".",  "A-3 03 ...", ".", ".", ".",  ".", ".", "A-3 04 C0C", ".",  "A-3 03 ...", ".", "A-3 04 C10", "."}},
     Phrase{"claps_soft", {".", ".", ".", ".",  "A-3 03 C24", ".", ".", ".",  ".", ".", "A-3 04 C10", ".",  "A-3 03 C24", ".", "A-3 04 C18", "."}},
     Phrase{"claps_dry", {".", ".", ".", ".",  "A-3 03 C20", ".", ".", ".",  ".", ".", ".", ".",  "A-3 03 C20", ".", ".", "A-3 03 C10"}},
     Phrase{"clap_build", {".", ".", ".", ".",  "A-3 03 C20", ".", ".", ".",  "A-3 03 C14", ".", "A-3 03 C1C", ".",
                           "A-3 03 C24", ".", "A-3 03 C2C", "A-3 03 C34"}},
-    Phrase{"snare_fill", {"A-3 01 C2A", ".", "A-3 04 ...", ".",  "A-3 03 ...", ".", "A-3 04 ...", ".",
+    Phrase{"snare_fill", {"A-3 01 C36", ".", "A-3 04 ...", ".",  "A-3 03 ...", ".", "A-3 04 ...", ".",
                           "A-3 02 C18", "A-3 02 C1C", "A-3 02 C20", "A-3 02 C24",  "A-3 02 C28", "A-3 02 C2A", "A-3 02 C2C", "A-3 02 C30"}},
-    Phrase{"clap_roll", {"A-3 01 C2A", ".", "A-3 04 ...", ".",  "A-3 03 ...", ".", "A-3 04 ...", ".",
+    Phrase{"clap_roll", {"A-3 01 C36", ".", "A-3 04 ...", ".",  "A-3 03 ...", ".", "A-3 04 ...", ".",
                          "A-3 03 C14", ".", "A-3 03 C1C", "A-3 03 C20",  "A-3 03 C28", "A-3 03 C2C", "A-3 03 C34", "A-3 03 C3C"}},
-    Phrase{"open_fill", {"A-3 01 C2A", ".", "A-3 05 C24", ".",  "A-3 03 ...", ".", "A-3 05 C24", ".",
+    Phrase{"open_fill", {"A-3 01 C36", ".", "A-3 05 C24", ".",  "A-3 03 ...", ".", "A-3 05 C24", ".",
                          "A-3 02 C20", ".", "A-3 02 C28", ".",  "A-3 03 ...", "A-3 02 C30", "A-3 05 C30", "A-3 02 C38"}},
-    Phrase{"peak_fill", {"A-3 01 C2A", "A-3 04 C30", "A-3 05 C38", "A-3 04 C38",  "A-3 03 ...", "A-3 04 C30", "A-3 05 C38", "A-3 04 C38",
-                         "A-3 02 C20", "A-3 02 C24", "A-3 02 C28", "A-3 02 C2C",  "A-3 03 ...", "A-3 02 C34", "A-3 02 C38", "A-3 02 C40"}},
+    Phrase{"peak_fill", {"A-3 01 C40", "A-3 04 C30", "A-3 05 C38", "A-3 04 C38",  "A-3 03 ...", "A-3 04 C30", "A-3 05 C38", "A-3 04 C38",
+                         "A-3 02 C30", "A-3 02 C34", "A-3 02 C38", "A-3 02 C3C",  "A-3 03 ...", "A-3 02 C3C", "A-3 02 C40", "A-3 02 C40"}},
     Phrase{"snare_roll", {"A-3 02 C10", ".", "A-3 02 C14", ".",  "A-3 02 C24", ".", "A-3 02 C18", ".",
                           "A-3 02 C1C", "A-3 02 C1C", "A-3 02 C20", "A-3 02 C20",  "A-3 02 C2C", "A-3 02 C28", "A-3 02 C2C", "A-3 02 C30"}},
 
     // Channel 3: the 303. Written on the closed filter (08); the arrangement
     // adds the filter step to the instrument with "+n".
+    // An accent is the full volume, C40, on a note that otherwise plays at
+    // the sample's volume of 32 (6 dB lower); on the saw it also plays two
+    // filter steps brighter. At most a third of a bar's notes are accented.
     Phrase{"acid_dry", {".", ".", "A-2 12 ...", "A-2 12 C1D",  ".", ".", "A-2 12 ...", "A-3 12 C36",
                         ".", ".", "A-2 12 ...", "G-2 12 ...",  ".", ".", "C-3 12 C36", "A-2 12 310"}},
-    Phrase{"acid_a", {".", ".", "A-2 08 ...", "A-2 08 C19",  ".", "A-3 08 C2D", "A-2 08 ...", "G-2 08 310",
-                      ".", "C-3 08 ...", "A-2 08 C2D", "A-2 08 C19",  ".", "E-3 08 ...", "D-3 08 310", "C-3 08 ..."}},
-    Phrase{"acid_a2", {".", ".", "A-2 08 ...", "C-3 08 C2D",  ".", "A-2 08 ...", "A-3 08 C2D", "G-3 08 310",
-                       ".", "E-3 08 ...", "A-2 08 ...", "A-2 08 C19",  ".", "G-2 08 ...", "A-2 08 C2D", "C-3 08 310"}},
+    Phrase{"acid_a", {".", ".", "A-2 08 ...", "A-2 08 C1D",  ".", "A-3 08 C40", "A-2 08 ...", "G-2 08 310",
+                      ".", "C-3 08 ...", "A-2 08 C40", "A-2 08 C1D",  ".", "E-3 08 C40", "D-3 08 310", "C-3 08 ..."}},
+    Phrase{"acid_a2", {".", ".", "A-2 08 ...", "C-3 08 C40",  ".", "A-2 08 ...", "A-3 08 C40", "G-3 08 310",
+                       ".", "E-3 08 ...", "A-2 08 ...", "A-2 08 C19",  ".", "G-2 08 ...", "A-2 08 C40", "C-3 08 310"}},
     Phrase{"acid_low", {"A-1 08 C19", ".", "A-1 08 C0E", ".",  ".", ".", "A-2 08 C1D", "A-1 08 308",
                         ".", ".", "A-1 08 C19", ".",  "C-2 08 C19", ".", "E-2 08 C1D", "D-2 08 308"}},
-    Phrase{"acid_b", {".", "A-2 08 ...", "A-2 08 C19", "A-3 08 C2D",  ".", "A-2 08 ...", "D#3 08 ...", "E-3 08 308",
-                      ".", "A-2 08 C2D", "G-2 08 ...", "A-2 08 310",  ".", "C-3 08 C2D", "A-2 08 ...", "A-2 08 C19"}},
-    Phrase{"acid_c", {"A-2 08 C19", "A-2 08 ...", "A-3 08 C2D", "A-2 08 ...",  "A-2 08 C19", "G-2 08 ...", "A-2 08 C2D", "C-3 08 ...",
-                      "A-2 08 C19", "D-3 08 ...", "E-3 08 C2D", "A-2 08 310",  "A-2 08 C19", "C-3 08 ...", "A-3 08 C2D", "G-3 08 310"}},
+    Phrase{"acid_b", {".", "A-2 08 ...", "A-2 08 C19", "A-3 08 C40",  ".", "A-2 08 ...", "D#3 08 ...", "E-3 08 308",
+                      ".", "A-2 08 C40", "G-2 08 ...", "A-2 08 310",  ".", "C-3 08 C40", "A-2 08 ...", "A-2 08 C19"}},
+    Phrase{"acid_c", {"A-2 08 C19", "A-2 08 ...", "A-3 08 C40", "A-2 08 ...",  "A-2 08 C19", "G-2 08 ...", "A-2 08 C40", "C-3 08 ...",
+                      "A-2 08 C19", "D-3 08 ...", "E-3 08 C40", "A-2 08 310",  "A-2 08 C19", "C-3 08 ...", "A-3 08 C40", "G-3 08 310"}},
     Phrase{"acid_d", {".", "A-2 08 C38", "A-3 08 310", "A-2 08 C38",  ".", "C-3 08 C38", "A-2 08 C38", "A-3 08 C38",
                       ".", "G-2 08 C38", "A-2 08 C38", "A-3 08 310",  ".", "E-3 08 C38", "D#3 08 C38", "E-3 08 308"}},
 
-    // The peak: every note accented or sliding, octave jumps, on the most
-    // open and resonant steps.
-    Phrase{"acid_peak", {"A-2 08 C40", "A-3 08 310", "A-2 08 ...", "A-3 08 C40",  "C-3 08 310", "A-2 08 C40", "A-3 08 ...", "G-3 08 310",
+    // The peak: accents on the offbeats, slides and octave jumps, on the
+    // most open and resonant steps.
+    Phrase{"acid_peak", {"A-2 08 ...", "A-3 08 310", "A-2 08 ...", "A-3 08 C40",  "C-3 08 310", "A-2 08 C40", "A-3 08 ...", "G-3 08 310",
                          "A-2 08 C40", "A-3 08 ...", "E-3 08 310", "A-2 08 C40",  "D#3 08 ...", "E-3 08 308", "A-3 08 C40", "G-3 08 310"}},
     // The second break's line, alone on both sides: long slides, room for
     // the filter to be heard moving.
@@ -109,6 +127,9 @@ constexpr std::array kPhrases{
                          ".", "A-2 08 ...", "A-3 08 306", ".",  "G-3 08 ...", "E-3 08 C1D", "A-2 08 306", "C-3 08 ..."}},
     Phrase{"acid_sweep", {".", ".", "A-2 08 C1F", ".",  ".", ".", "A-3 08 C2A", "A-2 08 C19",
                           ".", ".", "C-3 08 C1F", ".",  ".", "E-3 08 C2A", "D-3 08 310", "."}},
+    // The 303's teaser under the opening logos, closed and soft, between the hats.
+    Phrase{"tease_hats", {"C-3 08 C14", ".", "A-3 04 ...", ".",  "C-3 08 C10", ".", "A-3 04 ...", ".",  "C-3 08 C14", ".", "A-3 04 ...", "G-2 08 C0C",
+                          "C-3 08 C10", ".", "A-3 04 ...", "."}},
     Phrase{"acid_last", {"A-2 08 C2A", ".", ".", "A-2 08 C1D",  ".", ".", "G-2 08 C15", ".",
                          ".", "E-2 08 C0E", ".", ".",  "A-1 08 C07", ".", ".", "."}},
 
@@ -128,8 +149,14 @@ constexpr std::array kPhrases{
                         "B-2 1C EC3", ".", "D-3 1C EC3", ".",  "B-2 1C ...", ".", "--- .. 443", "--- .. C00"}},
     Phrase{"fade", {"A-2 14 C1F", "--- .. A01", ".", "--- .. A01",  ".", "--- .. A01", ".", "--- .. A01",
                     ".", "--- .. A01", ".", "--- .. A01",  ".", "--- .. A01", ".", "--- .. A01"}},
-    Phrase{"stab", {".", ".", "A-2 1D ...", ".",  ".", ".", "A-2 1D C19", ".",  ".", ".", "A-2 1D ...", ".",  ".", "A-2 1D C1D", ".", "."}},
-    Phrase{"stab_peak", {".", ".", "A-2 1D C38", ".",  ".", ".", "A-2 1D C38", "A-2 1D C23",  ".", ".", "A-2 1D C38", ".",  ".", "A-2 1D C2A", "A-2 1D C38", "."}},
+    Phrase{"stab", {".", ".", "A-2 1D ...", "A-2 1D C20",  ".", ".", "A-2 1D C30", ".",  ".", ".", "A-2 1D ...", "A-2 1D C20",
+                    ".", "A-2 1D C30", "A-2 1D C30", "."}},
+    Phrase{"stab_peak", {".", "A-2 1D C24", "A-2 1D C40", "A-2 1D C2C",  ".", "A-2 1D C24", "A-2 1D C40", "A-2 1D C30",
+                         ".", "A-2 1D C24", "A-2 1D C40", "A-2 1D C2C",  ".", "A-2 1D C30", "A-2 1D C40", "A-2 1D C30"}},
+    // The riser into the peak: the bright pad gliding up over an octave as it
+    // grows louder.
+    Phrase{"riser", {"A-2 14 C10", "--- .. 102", "--- .. C16", "--- .. 102",  "--- .. C1C", "--- .. 103", "--- .. C22", "--- .. 103",
+                     "--- .. C28", "--- .. 104", "--- .. C2E", "--- .. 104",  "--- .. C34", "--- .. 106", "--- .. C3A", "--- .. 108"}},
     Phrase{"lead_1", {"A-3 1E ...", ".", ".", "G-3 1E ...",  ".", ".", "E-3 1E ...", ".",  ".", ".", "D-3 1E ...", ".",  "E-3 1E ...", ".", "C-3 1E ...", "."}},
     Phrase{"lead_2", {"C-3 1E ...", ".", ".", "A-2 1E ...",  ".", ".", "C-3 1E ...", ".",  ".", ".", "F-3 1E ...", ".",  "E-3 1E ...", ".", "--- .. C00", "."}},
     Phrase{"lead_3", {"G-3 1E ...", ".", ".", "E-3 1E ...",  ".", ".", "C-3 1E ...", ".",  "D-3 1E ...", ".", "E-3 1E ...", ".",  "G-3 1E ...", ".", ".", "."}},
@@ -152,8 +179,9 @@ struct Plan {
 constexpr std::array<Plan, kPositions> kArrangement{{
     // 0 logo: the swell alone and opening, on both sides.
     {"speed - - -", "tempo - - -", "swell~ - - -", "swell - - -"},
-    // 1 "presents": the pads on both sides, hats, a soft kick from the middle.
-    {"- - kick_soft kick_soft", "hats hats hats hats", "pad_am+4~ pad_f+4~ pad_c+4~ pad_g+4~", "pad_am pad_f pad_c pad_g"},
+    // 1 "presents": the pads on both sides, hats, a soft kick from the second
+    // bar; between the hats the 303 teases, closed, under the logos.
+    {"- kick_soft kick_soft kick_soft", "hats hats tease_hats tease_hats^-5", "pad_am+4~ pad_f+4~ pad_c+4~ pad_g+4~", "pad_am pad_f pad_c pad_g"},
     // 2 title: the hit, full kick.
     {"hit_kick kick kick kick", "hats_busy hats_busy hats_busy hats_busy", "pad_am~ pad_f~ pad_c~ pad_g~", "pad_am pad_f pad_c pad_g"},
     // 3 "this isn't acid": a polite square tune over a plain beat and a soft pad.
@@ -202,22 +230,23 @@ constexpr std::array<Plan, kPositions> kArrangement{{
     {"hit - - -", "claps_soft claps_soft claps_soft claps_soft", "acid_sweep+0-1^-4 acid_sweep+1-2^-2 acid_sweep+2-3^-5 acid_sweep+3-4",
      "pad_f+4 pad_g+4 pad_am+4^-5 pad_am+4"},
     {"- - - kick_pulse", "claps_soft claps_soft claps_soft snare_roll", "acid_sweep+4-5^-16 acid_sweep+5-6^-14 acid_sweep+6-8^-17 acid_sweep+7-9^-12",
-     "pad_f+4 pad_g+4 pad_am+4^-5 pad_am"},
+     "pad_f+4 pad_g+4 pad_am+4^-5 riser"},
     // 20-21 fourth face: the peak, on Am G F E, the 303 wide open and
     // accented; a kick roll under a snare roll into 22.
-    {"hit_kick kick_c kick_b kick_c", "beat_peak beat_peak beat_peak beat_peak", "acid_peak+7-9 acid_peak+9-8^-2 acid_peak+8-9^-4 acid_peak+9-7^-5",
+    {"hit_peak kick_peak kick_peak kick_peak", "beat_peak beat_peak beat_peak beat_peak", "acid_peak+5-7 acid_peak+7-6^-2 acid_peak+6-7^-4 acid_peak+7-5^-5",
      "stab_peak stab_peak^-2 stab_peak^-4 stab_peak^-5"},
-    {"kick kick_c kick_b kick_roll", "beat_peak beat_peak beat_peak peak_fill", "acid_peak+8-9 acid_peak+9-7^-2 acid_peak+8-9^-4 acid_peak+9-8^-5",
+    {"kick_peak kick_peak kick_peak peak_roll", "beat_peak beat_peak beat_peak peak_fill", "acid_peak+6-7 acid_peak+7-5^-2 acid_peak+6-8^-4 acid_peak+8-6^-5",
      "stab_peak stab_peak^-2 stab_peak^-4 stab_peak^-5"},
     // 22-23 photo and credits: the theme on the lead, resolving to A.
-    {"hit_kick kick kick_b kick", "beat_clap beat_clap beat_clap beat_clap", "acid_a+3-5 acid_a+5-3^-4 acid_a+3-5^-9 acid_a2+5-3^-2",
+    {"hit_kick kick kick_b kick", "beat_theme beat_theme beat_theme beat_theme", "acid_a+3-5 acid_a+5-3^-4 acid_a+3-5^-9 acid_a2+5-3^-2",
      "lead_1 lead_2 lead_3 lead_4"},
-    {"kick kick_b kick kick_c", "beat_clap beat_clap beat_clap beat_clap", "acid_a+3-5 acid_a+4-2^-4 acid_a+2-4^-9 acid_a2+3-1",
+    {"kick kick_b kick kick_c", "beat_theme beat_theme beat_theme beat_theme", "acid_a+3-5 acid_a+4-2^-4 acid_a+2-4^-9 acid_a2+3-1",
      "lead_1 lead_2 lead_7 lead_8"},
     // 24 the end: a last hit, the pad and a 303 phrase fading with the
     // picture, silent from the second bar.
     {"hit_fade - - -", "- - - -", "acid_last+3-0 - - -", "fade - - -"},
 }};
+// clang-format on
 
 const Phrase& FindPhrase(std::string_view name) {
   const auto* it = std::find_if(kPhrases.begin(), kPhrases.end(), [&](const Phrase& p) { return p.name == name; });
@@ -265,6 +294,15 @@ BarMarks ParseBar(std::string_view token) {
 
 using Shifts = std::array<int, kInstrumentSlots>;
 
+// The acid saw's filter steps and how much brighter an accent plays.
+constexpr int kFirstAcidSaw = 0x08, kLastAcidSaw = 0x11, kAccentSteps = 2;
+// A note an octave up (written G-3 or A-3 against the line's A-2) plays its
+// sample twice as fast, which doubles the filter's frequencies too. It takes
+// instead the step whose envelope top is half its own (the closest there
+// is), so the resonance stays where the written step puts it.
+constexpr std::array<int, 10> kOctaveUpStep{0, 0, 0, 0, 0, 0, 1, 4, 6, 7};
+constexpr int kOctaveUpPeriod = 143;  // G-3
+
 void LayBar(Pattern& pattern, int channel, int bar, std::string_view token, const Shifts& note_shift) {
   if (token == "-") return;
   const BarMarks marks = ParseBar(token);
@@ -273,6 +311,13 @@ void LayBar(Pattern& pattern, int channel, int bar, std::string_view token, cons
     Cell cell = ParseCell(phrase.rows[static_cast<std::size_t>(row)]);
     if (cell.instrument != 0) {
       cell.instrument += static_cast<int>(std::lround(marks.from_step + (marks.to_step - marks.from_step) * row / 15.0));
+      const bool acid_saw = cell.instrument >= kFirstAcidSaw && cell.instrument <= kLastAcidSaw;
+      if (acid_saw && cell.effect == 0xc && cell.param == 0x40) {
+        cell.instrument = std::min(cell.instrument + kAccentSteps, kLastAcidSaw);
+      }
+      if (acid_saw && cell.period != 0 && cell.period <= kOctaveUpPeriod) {
+        cell.instrument = kFirstAcidSaw + kOctaveUpStep[static_cast<std::size_t>(cell.instrument - kFirstAcidSaw)];
+      }
       if (cell.instrument > kInstrumentSlots) throw std::invalid_argument("no such instrument in \"" + std::string(token) + "\"");
     }
     if (cell.period != 0) {
@@ -299,6 +344,55 @@ void LayChannel(Pattern& pattern, int channel, std::string_view bars, const Shif
   if (bar != 4) throw std::invalid_argument("fewer than four bars in \"" + std::string(bars) + "\"");
 }
 
+// A tone portamento slides on every tick of its row but the first: five
+// ticks at speed 6, the song's speed throughout.
+constexpr int kSlideTicks = 5;
+
+// Every slide lands: a 3xx's speed is raised to what reaches its note
+// within the row, from the period the channel sounds when the row starts.
+// A slide that starts from silence or from its own note keeps its speed.
+void LandSlides(std::vector<Pattern>& patterns) {
+  for (int channel = 0; channel < kChannels; ++channel) {
+    int sounding = 0;
+    for (Pattern& pattern : patterns) {
+      for (auto& row : pattern) {
+        Cell& cell = row[static_cast<std::size_t>(channel)];
+        if (cell.effect == 0x3) {
+          const int target = cell.period != 0 ? cell.period : sounding;
+          const int distance = std::abs(target - sounding);
+          if (sounding != 0 && cell.param * kSlideTicks < distance) {
+            cell.param = std::min(0xff, (distance + kSlideTicks - 1) / kSlideTicks);
+          }
+          if (sounding != 0) sounding = target;
+        } else if (cell.period != 0) {
+          sounding = cell.period;
+        }
+      }
+    }
+  }
+}
+
+// An accent also decays sooner: where the row after an accented saw note is empty, the volume
+// slides down there from 64 to 24 (eight a tick on five ticks), as a 303's accent falls faster
+// than its plain notes.
+void ShortenAccents(std::vector<Pattern>& patterns) {
+  constexpr std::size_t kAcidChannel = 2;
+  constexpr int kAccentFall = 0x08;
+  for (std::size_t p = 0; p < patterns.size(); ++p) {
+    for (std::size_t row = 0; row < kRows; ++row) {
+      const Cell& cell = patterns[p][row][kAcidChannel];
+      const bool accent = cell.instrument >= kFirstAcidSaw && cell.instrument <= kLastAcidSaw && cell.period != 0 &&
+                          cell.effect == 0xc && cell.param == 0x40;
+      if (!accent) continue;
+      const std::size_t next_pattern = row + 1 < kRows ? p : p + 1;
+      if (next_pattern >= patterns.size()) continue;
+      Cell& next = patterns[next_pattern][(row + 1) % kRows][kAcidChannel];
+      if (next.period == 0 && next.instrument == 0 && next.effect == 0 && next.param == 0)
+        next = {0, 0, 0xa, kAccentFall};
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<Pattern> BuildPatterns(const Shifts& note_shift) {
@@ -311,6 +405,8 @@ std::vector<Pattern> BuildPatterns(const Shifts& note_shift) {
     LayChannel(pattern, 3, plan.chords, note_shift);
     patterns.push_back(pattern);
   }
+  LandSlides(patterns);
+  ShortenAccents(patterns);
   return patterns;
 }
 

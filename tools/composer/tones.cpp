@@ -78,14 +78,11 @@ uint64_t CyclesIn(double hz, std::size_t loop_length, double rate_hz = kToneRate
 Signal RenderAcid(Wave wave, const AcidFilter& filter) {
   constexpr double kNote_hz = 110.0;
   constexpr double kLength_s = 0.5;
-  // The envelope's top stays below this, so the resonant peak is heard on
-  // every note the line plays, not lost above the sample's band.
-  constexpr double kTop_hz = 3600.0;
   Signal s(static_cast<std::size_t>(kLength_s * kFastRate));
   Ladder ladder;
   Biquad low_cut = HighPass(55.0, 0.7, kFastRate);
   const double step = kNote_hz / kFastRate;
-  const double depth = std::min(3.5, kTop_hz / filter.base_hz - 1.0);
+  const double depth = filter.top_hz / filter.base_hz - 1.0;
   double phase = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
     const double t = static_cast<double>(i) / kFastRate;
@@ -176,9 +173,9 @@ Signal RenderStab() {
       }
     }
     const double cutoff = 500.0 + 4200.0 * std::exp(-t / 0.07);
-    s[i] = ladder.Step(0.25 * osc, cutoff, 1.6, kFastRate) * Decay(t, 0.45);
+    s[i] = ladder.Step(0.25 * osc, cutoff, 1.6, kFastRate) * Decay(t, 0.6);
   }
-  Saturate(s, 1.6);
+  Saturate(s, 4.0);
   s = Resample(s, kFastRate, kToneRate);
   RemoveDc(s, kToneRate);
   FadeEdges(s, kToneRate, 0.001, 0.03);

@@ -17,15 +17,14 @@ struct LoopedTone {
 enum class Wave { kSaw, kSquare };
 
 // One setting of the 303's filter: the cutoff the envelope decays to, the
-// resonance (4 whistles on its own), the level into the filter (the lower,
+// cutoff it starts from, the resonance (4 whistles on its own), the level into the filter (the lower,
 // the less the filter's own saturation tames the resonance) and the drive
 // of the saturation after it (1 is gentle, 5 is hard).
 struct AcidFilter {
-  double base_hz, resonance, input, drive;
+  double base_hz, top_hz, resonance, input, drive;
 };
 // A 303-style note on A2: oscillator through the resonant low-pass with a
-// decaying filter envelope that starts up to 4.5 times above base_hz (never
-// above 4.6 kHz), then saturated.
+// filter envelope decaying from top_hz to base_hz, then saturated.
 Signal RenderAcid(Wave wave, const AcidFilter& filter);
 // A looped chord pad; notes in Hz, each as three detuned saws, the loop
 // loop_s long at rate_hz (a dark pad needs only a low rate).

@@ -6,6 +6,9 @@
 // first's, and the level of the show's last row.
 // music_figures --steps MODULE: the 303's filter steps in the module, each
 // sample's resonant peak against a plain saw over its first 40 ms.
+// music_figures --grooves MODULE: the module as the show plays it, per
+// section: its loudness, each channel's alone, the peak's margin over the
+// grooves, the true peak and the share of slides that land.
 // Prints Markdown tables.
 #include <algorithm>
 #include <cmath>
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "capture_log.h"
+#include "grooves.h"
 #include "spectrum.h"
 #include "wav_log.h"
 
@@ -217,12 +221,19 @@ void PrintSteps(const std::string& path) {
 
 int main(int argc, char** argv) {
   try {
+    if (argc == 3 && std::string(argv[1]) == "--grooves") {
+      if (music_figures::PrintGrooves(argv[2])) return 0;
+      std::fprintf(stderr, "music_figures: cannot read %s\n", argv[2]);
+      return 1;
+    }
     if (argc == 3 && std::string(argv[1]) == "--steps") {
       PrintSteps(argv[2]);
       return 0;
     }
     if (argc != 3) {
-      std::fprintf(stderr, "usage: music_figures SHOW.WAV FRAMES.CSV | music_figures --steps MODULE\n");
+      std::fprintf(
+          stderr,
+          "usage: music_figures SHOW.WAV FRAMES.CSV | music_figures --steps MODULE | music_figures --grooves MODULE\n");
       return 2;
     }
     const Stereo audio = music_figures::ReadWav(argv[1]);

@@ -2,6 +2,7 @@
 // it in order, each a small shader that either claims a point or leaves it to the layer below.
 #include "tools/picture_tool/faces.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -21,16 +22,24 @@ Point Local(const Face& f, double x, double y) {
   return {(x - f.centre.x) / f.radius, (y - f.centre.y) / f.radius};
 }
 
-// Lambert plus a small specular spot, one light from the upper left and a little in front.
+// Lambert, one light from the upper left and a little in front; a broad sheen and a tight
+// specular highlight above the left eye, where the brightest yellow (63) shows; and a darker rim
+// towards the edge, strongest where the sphere turns away from the light. Everything stays within
+// the yellow ramp (37..63), so the black outline alone rings the face.
 Colour SphereYellow(double u, double v) {
   const double nz = std::sqrt(std::max(0.0, 1 - u * u - v * v));
   constexpr double kLx = -0.48, kLy = -0.62, kLz = 0.62;
   const double lambert = std::max(0.0, u * kLx + v * kLy + nz * kLz);
   const double hx = kLx, hy = kLy, hz = kLz + 1.0;
   const double hn = (u * hx + v * hy + nz * hz) / std::sqrt(hx * hx + hy * hy + hz * hz);
-  const double specular = std::pow(std::max(0.0, hn), 40);
-  const double rim = SmoothStep(0.86, 1.0, std::sqrt(u * u + v * v));
-  return Yellow(std::min(63.0, 36.5 + 25 * lambert + 12 * specular - 7 * rim));
+  const double sheen = std::pow(std::max(0.0, hn), 12);
+  // The highlight's normal: a point up and to the left of the left eye.
+  constexpr double kSu = -0.40, kSv = -0.62;
+  const double sz = std::sqrt(1 - kSu * kSu - kSv * kSv);
+  const double spot = std::pow(std::max(0.0, u * kSu + v * kSv + nz * sz), 70);
+  const double r = std::sqrt(u * u + v * v);
+  const double rim = SmoothStep(0.62, 1.0, r) * (1.2 - 0.6 * lambert);
+  return Yellow(std::clamp(38.0 + 17 * lambert + 4 * sheen + 30 * spot - 13 * rim, 37.0, 63.0));
 }
 
 // The classic smile: an arc of a circle below the eyes, thick in the middle, with dimples.

@@ -36,7 +36,7 @@ struct Letter {
   std::vector<Step> steps;
 };
 
-// A four-pointed star of the brightest grey, at x, y of the word, its arms `arm` pixels long.
+// A cross of the brightest grey near x, y of the word, its arms `arm` pixels long.
 struct Glint {
   Point at;
   double arm;
@@ -126,12 +126,14 @@ bool InWord(const std::vector<PlacedLetter>& word, Point p) {
 
 // The chrome ramp by height in the letter, in 6-bit grey levels: a bright band near the top, the
 // sky darkening down to a dark horizon line just below the middle, the ground brightening again.
+// The darkest grey is kept for the rim facing away from the light: at 1× a
+// wide dark band reads as mud.
 double ChromeLevel(double y) {
-  if (y < 1.5) return 36;
+  if (y < 1.5) return 44;
   if (y < 4.5) return 54;
-  if (y < 10.5) return 50 - 30 * SmoothStep(4.5, 10.5, y);
-  if (y < 12.0) return 12;
-  return 24 + 26 * SmoothStep(12.0, 18.5, y);
+  if (y < 10.5) return 52 - 28 * SmoothStep(4.5, 10.5, y);
+  if (y < 12.0) return 18;
+  return 28 + 24 * SmoothStep(12.0, 18.5, y);
 }
 
 // Whether any point at `reach` pixels from p, in the given directions, lies outside the word.
@@ -147,37 +149,61 @@ constexpr std::initializer_list<Point> kLowerRight = {{1, 0}, {0, 1}, {0.7, 0.7}
 constexpr std::initializer_list<Point> kAround = {{-1, 0}, {0, -1}, {-0.7, -0.7}, {1, 0},
                                                   {0, 1},  {0.7, 0.7}, {0.7, -0.7}, {-0.7, 0.7}};
 
-// How bright a glint is at p: 1 at its centre, fading along its two arms and in a small halo.
-double GlintAt(const std::vector<Glint>& glints, Point p) {
-  double best = 0;
-  for (const Glint& g : glints) {
-    const double dx = std::abs(p.x - g.at.x), dy = std::abs(p.y - g.at.y);
-    const double horizontal = dy < 0.55 ? std::max(0.0, 1.0 - dx / g.arm) : 0.0;
-    const double vertical = dx < 0.55 ? std::max(0.0, 1.0 - dy / (0.7 * g.arm)) : 0.0;
-    const double halo = std::max(0.0, 1.0 - std::hypot(dx, dy) / 1.6);
-    best = std::max({best, horizontal, vertical, halo});
-  }
-  return best;
-}
-
-// A dark outline a pixel wide inside the silhouette; inside it a bevel a pixel wide, bright where
-// the edge faces the light (upper left) and dark where it faces away; the chrome in between; the
-// glints over all of it.
-Shader ChromeShader(std::vector<PlacedLetter> word, std::vector<Glint> glints) {
-  return [word, glints](double x, double y) -> Sample {
+// An outline a pixel wide inside the silhouette, the darkest grey only where it faces away from
+// the light (lower right) and a dark grey elsewhere; inside it a bevel a pixel wide, bright where
+// the edge faces the light (upper left) and darker where it faces away; the chrome in between.
+Shader ChromeShader(std::vector<PlacedLetter> word) {
+  return [word](double x, double y) -> Sample {
     const Point p{x, y};
     if (!InWord(word, p)) return {false, {}};
     double level = ChromeLevel(y);
-    if (NearOutside(word, p, 1.0, kAround)) {
+    if (NearOutside(word, p, 1.0, kLowerRight)) {
       level = 12;
+    } else if (NearOutside(word, p, 1.0, kAround)) {
+      level = 20;
     } else if (NearOutside(word, p, 2.0, kUpperLeft)) {
       level = std::min(54.0, level + 18);
     } else if (NearOutside(word, p, 2.0, kLowerRight)) {
-      level = std::max(12.0, level - 14);
+      level = std::max(16.0, level - 14);
     }
-    level += (54.0 - level) * GlintAt(glints, p);
     return {true, Grey(level)};
   };
+}
+
+// The glints are drawn after sampling, so they stay crisp: a one-pixel cross of the brightest grey,
+// its centre the opaque pixel within two of the glint's place whose neighbourhood is darkest, its
+// arms as long as the glint's (the vertical ones 0.7 of that), on opaque pixels only.
+void DrawGlints(Canvas& canvas, const std::vector<Glint>& glints) {
+  constexpr uint8_t kBrightest = 155;
+  const auto at = [&](int x, int y) -> int {
+    if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return kTransparent;
+    return canvas.pixels[static_cast<size_t>(y * kWidth + x)];
+  };
+  for (const Glint& g : glints) {
+    const int gx = static_cast<int>(std::floor(g.at.x)), gy = static_cast<int>(std::floor(g.at.y));
+    int best_x = -1, best_y = -1, best = 1 << 30;
+    for (int y = gy - 2; y <= gy + 2; ++y) {
+      for (int x = gx - 2; x <= gx + 2; ++x) {
+        if (at(x, y) == kTransparent) continue;
+        int sum = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) sum += at(x + dx, y + dy);
+        if (sum < best) {
+          best = sum;
+          best_x = x;
+          best_y = y;
+        }
+      }
+    }
+    if (best_x < 0) continue;
+    const int arm = std::max(1, static_cast<int>(std::lround(g.arm))),
+              up = std::max(1, static_cast<int>(std::lround(0.7 * g.arm)));
+    const auto put = [&](int x, int y) {
+      if (at(x, y) != kTransparent) canvas.pixels[static_cast<size_t>(y * kWidth + x)] = kBrightest;
+    };
+    for (int d = -arm; d <= arm; ++d) put(best_x + d, best_y);
+    for (int d = -up; d <= up; ++d) put(best_x, best_y + d);
+  }
 }
 
 }  // namespace
@@ -194,8 +220,8 @@ Canvas DrawLogo(const std::string& lettering_path, const std::string& word, std:
   }
   const auto glints = lettering.glints.find(word);
   Canvas canvas = BlankCanvas();
-  Render(canvas, SpecFor(file), ChromeShader(placed, glints == lettering.glints.end() ? std::vector<Glint>{} : glints->second),
-         {Grey(12), 0.0});
+  Render(canvas, SpecFor(file), ChromeShader(placed), {Grey(20), 0.0});
+  if (glints != lettering.glints.end()) DrawGlints(canvas, glints->second);
   return canvas;
 }
 

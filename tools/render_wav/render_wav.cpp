@@ -50,8 +50,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   xmp_start_player(ctx, kRate_hz, 0);
-  xmp_set_player(ctx, XMP_PLAYER_MIX, platform::kStereoMixPercent);
-  xmp_set_player(ctx, XMP_PLAYER_VOLUME, platform::kMasterVolumePercent);
+  platform::ApplyShowSettings(ctx);
   if (argc == 4) {
     for (int channel = 0; argv[3][channel] != '\0'; ++channel) {
       xmp_channel_mute(ctx, channel, argv[3][channel] == '0' ? 1 : 0);
