@@ -8,7 +8,8 @@
 #   ./windows.sh --test [NATIVE_DIR]  also the unit tests, and runs them and
 #                                     the programs under wine; the capture is
 #                                     compared with NATIVE_DIR's (default build/)
-# VEXILUNE_WERROR=ON makes a compiler warning an error, as in CI.
+# VEXILUNE_WERROR=ON makes a compiler warning an error, as in CI. A second
+# windows.sh in the same clone waits for this one.
 set -euo pipefail
 cd "$(dirname "$0")"
 root="$(pwd)"
@@ -20,13 +21,17 @@ case "${1:-}" in
   *) echo "usage: ./windows.sh [--test [NATIVE_BUILD_DIR]]" >&2; exit 2 ;;
 esac
 build_dir=build-win
+source scripts/build-lock.sh
+hold_build_lock "$build_dir" windows.sh
 start=$SECONDS
 scripts/install-deps.sh windows
 scripts/win-deps.sh "$build_dir/deps"
 deps_done=$SECONDS
-tests=OFF
+# Without --test the unit tests stay as configured before (off in a new
+# build directory): the programs are the same either way.
+tests=()
 if [ "$test" -eq 1 ]; then
-  tests=ON
+  tests=(-DVEXILUNE_WIN_TESTS=ON)
   # Listing the tests runs them under wine already while building. One
   # wineserver for all of it, stopped by its pid at the end.
   source tests/windows/wine_env.sh
@@ -35,7 +40,7 @@ if [ "$test" -eq 1 ]; then
 fi
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/platform/windows/toolchain.cmake" \
   -DVEXILUNE_WIN_DEPS="$root/$build_dir/deps/prefix" -DCMAKE_BUILD_TYPE=Release \
-  -DVEXILUNE_WIN_TESTS="$tests" -DVEXILUNE_WERROR="${VEXILUNE_WERROR:-OFF}" > /dev/null
+  "${tests[@]}" -DVEXILUNE_WERROR="${VEXILUNE_WERROR:-OFF}" > /dev/null
 jobs="$(nproc)"
 [ "$jobs" -gt 8 ] && jobs=8
 cmake --build "$build_dir" -j"$jobs"
