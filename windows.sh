@@ -64,6 +64,7 @@ for present in surface renderer; do
   VEXILUNE_PRESENT=$present tests/windows/window.sh "$build_dir/vexilune.exe" assets
 done
 tests/windows/ctrl_c.sh "$build_dir/vexilune.exe" assets
+tests/windows/key_flood.sh "$build_dir/vexilune.exe" assets
 tests/windows/release_test.sh
 stop_wineserver
 echo "windows.sh: the Windows stage took $((SECONDS - start)) s"
