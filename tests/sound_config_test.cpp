@@ -64,17 +64,26 @@ TEST_F(ConfigFixture, LoadFailuresEndWithTheirSoundErrorLine) {
     const char* name;
     void (*prepare)(const fs::path& dir);
     const char* line;
+    std::vector<std::string> reasons;  // on standard error after it
   };
   const Case cases[] = {
-      {"no file", [](const fs::path&) {}, "Sound Error: File does not exist"},
-      {"13 bytes", [](const fs::path& d) { test_support::WriteFile(d / "SOUND.CFG", std::vector<uint8_t>(13, 0)); },
-       "Sound Error: Unexpected end of file"},
-      {"empty", [](const fs::path& d) { test_support::WriteFile(d / "sound.cfg", {}); },
-       "Sound Error: Unexpected end of file"},
-      {"a directory of that name", [](const fs::path& d) { fs::create_directory(d / "Sound.CFG"); },
-       "Sound Error: File does not exist"},
+      {"no file", [](const fs::path&) {}, "Sound Error: File does not exist", {}},
+      {"13 bytes",
+       [](const fs::path& d) { test_support::WriteFile(d / "SOUND.CFG", std::vector<uint8_t>(13, 0)); },
+       "Sound Error: Unexpected end of file",
+       {}},
+      {"empty",
+       [](const fs::path& d) { test_support::WriteFile(d / "sound.cfg", {}); },
+       "Sound Error: Unexpected end of file",
+       {}},
+      {"a directory of that name",
+       [](const fs::path& d) { fs::create_directory(d / "Sound.CFG"); },
+       "Sound Error: File does not exist",
+       {}},
       {"a FIFO of that name, never opened for reading",
-       [](const fs::path& d) { mkfifo((d / "SOUND.CFG").c_str(), 0600); }, "Sound Error: File does not exist"},
+       [](const fs::path& d) { mkfifo((d / "SOUND.CFG").c_str(), 0600); },
+       "Sound Error: File does not exist",
+       {"SOUND.CFG is a FIFO, not a file, and is not read; delete it to see the sound setup again"}},
   };
   for (const Case& c : cases) {
     test_support::ScratchDirectory dir;
@@ -88,7 +97,28 @@ TEST_F(ConfigFixture, LoadFailuresEndWithTheirSoundErrorLine) {
     EXPECT_EQ(exit.code, 1) << c.name;
     EXPECT_TRUE(exit.text_mode) << c.name;
     EXPECT_EQ(exit.last_line, c.line) << c.name;
+    EXPECT_EQ(local_pc.HostReasons(), c.reasons) << c.name;
   }
+}
+
+// A SOUND.CFG that is there skips the setup; one its reader may not open
+// ends with the kit's line and, on standard error, what is wrong with it.
+// (In a child without root's right to read anything.)
+TEST_F(ConfigFixture, AnUnreadableFileSaysSoAfterTheKitsLine) {
+  test_support::WriteFile("SOUND.CFG", kSampleBytes);
+  fs::permissions("SOUND.CFG", fs::perms::none);
+  fs::permissions(scratch.path(), fs::perms::all);
+  EXPECT_EXIT(
+      {
+        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(99);
+        const auto exit = CatchKitExit(pc, [&] { music::LoadSoundConfig(kit, "sound.cfg"); });
+        std::fprintf(stderr, "[%s][%s]", exit.last_line.c_str(),
+                     pc.HostReasons().empty() ? "" : pc.HostReasons().front().c_str());
+        std::_Exit(exit.code);
+      },
+      ::testing::ExitedWithCode(1),
+      "\\[Sound Error: File does not exist\\]\\[SOUND.CFG cannot be opened \\(Permission denied\\); delete it to "
+      "see the sound setup again\\]");
 }
 
 TEST_F(ConfigFixture, SaveWritesIntoTheExistingFileWhateverItsCaseWithoutShorteningIt) {
