@@ -28,10 +28,13 @@ scripts/install-deps.sh windows
 scripts/win-deps.sh "$build_dir/deps"
 deps_done=$SECONDS
 # Without --test the unit tests stay as configured before (off in a new
-# build directory): the programs are the same either way.
+# build directory) and only the two programs are built: they are the same
+# either way, and listing the tests needs the wineserver started below.
 tests=()
+targets=(--target vexilune vexilune-capture)
 if [ "$test" -eq 1 ]; then
   tests=(-DVEXILUNE_WIN_TESTS=ON)
+  targets=()
   # Listing the tests runs them under wine already while building. One
   # wineserver for all of it, stopped by its pid at the end.
   source tests/windows/wine_env.sh
@@ -43,7 +46,7 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/platform/windo
   "${tests[@]}" -DVEXILUNE_WERROR="${VEXILUNE_WERROR:-OFF}" > /dev/null
 jobs="$(nproc)"
 [ "$jobs" -gt 8 ] && jobs=8
-cmake --build "$build_dir" -j"$jobs"
+cmake --build "$build_dir" -j"$jobs" "${targets[@]}"
 x86_64-w64-mingw32-strip "$build_dir/vexilune.exe" "$build_dir/vexilune-capture.exe"
 built=$SECONDS
 echo "windows.sh: $build_dir/vexilune.exe ($(du -h "$build_dir/vexilune.exe" | cut -f1))," \
