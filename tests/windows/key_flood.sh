@@ -54,10 +54,10 @@ esc_after() {
   local sent ended=0
   sent=$(date +%s%N)
   xdotool keydown Escape 2>/dev/null
-  # The window going away is the program's answer. Under wine with no window
-  # manager that takes about 2 s even with no flood (wine waits that long for
-  # the window to be withdrawn as it hides it): the baseline holds that wait,
-  # and the flood's cost is what comes on top of it.
+  # The window going away is the program's answer. Under wine in an X server
+  # with no window manager that takes about 2 s even with no flood (hiding
+  # the window takes that long there): the baseline holds that wait, and the
+  # flood's cost is what comes on top of it.
   for _ in $(seq 1500); do
     xdotool getwindowname "$window" >/dev/null 2>&1 || { ended=1; break; }
     sleep 0.01
