@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
 # Installs what the show needs, builds it quietly and starts it in run/,
 # which holds its data files and keeps the SOUND.CFG written on the first
-# start. The build's full output is kept in build/build.log and shown only
-# when the build fails.
+# start. With --build it only builds (and fills run/). The build's full
+# output is kept in build/build.log and shown only when the build fails. A
+# second run.sh (or test.sh) in the same clone waits until this one's build
+# is done.
 set -euo pipefail
 cd "$(dirname "$0")"
-mkdir -p build
+start=1
+case "${1:-}" in
+  "") ;;
+  --build) start=0 ;;
+  *) echo "usage: ./run.sh [--build]" >&2; exit 2 ;;
+esac
+source scripts/build-lock.sh
+hold_build_lock build run.sh
 log=build/build.log
 : >"$log"
 scripts/install-deps.sh show --log "$log"
@@ -33,5 +42,7 @@ for name in vexilune.mod vexilune.fnt; do
     fi
   fi
 done
+drop_build_locks
+[ "$start" -eq 1 ] || exit 0
 cd run
 exec ../build/vexilune

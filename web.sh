@@ -4,7 +4,8 @@
 # Debian's archive: Emscripten, and libxmp and zlib built from their Debian
 # source packages (cached in build-web/deps/). WEB_BUILD_DIR builds elsewhere.
 # The build's full output is kept in build.log there and shown only when the
-# build fails.
+# build fails. A second web.sh with the same build directory waits for this
+# one's build.
 set -euo pipefail
 cd "$(dirname "$0")"
 serve=1
@@ -14,7 +15,8 @@ case "${1:-}" in
   *) echo "usage: ./web.sh [--build]" >&2; exit 2 ;;
 esac
 build_dir="${WEB_BUILD_DIR:-build-web}"
-mkdir -p "$build_dir"
+source scripts/build-lock.sh
+hold_build_lock "$build_dir" web.sh
 log=$build_dir/build.log
 : >"$log"
 scripts/install-deps.sh web --log "$log"
@@ -33,6 +35,7 @@ if ! { scripts/web-deps.sh libxmp "$build_dir/deps/libxmp" &&
   exit 1
 fi
 echo "web.sh: the page is in $build_dir/site/ ($(du -sh "$build_dir/site" | cut -f1)), the node capture is $build_dir/vexilune-capture.js"
+drop_build_locks
 [ "$serve" -eq 1 ] || exit 0
 echo "web.sh: serving on http://127.0.0.1:8080/ (Ctrl+C stops)"
 exec python3 -m http.server 8080 --bind 127.0.0.1 --directory "$build_dir/site"

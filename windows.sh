@@ -8,7 +8,8 @@
 #   ./windows.sh --test [NATIVE_DIR]  also the unit tests, and runs them and
 #                                     the programs under wine; the capture is
 #                                     compared with NATIVE_DIR's (default build/)
-# VEXILUNE_WERROR=ON makes a compiler warning an error, as in CI.
+# VEXILUNE_WERROR=ON makes a compiler warning an error, as in CI. A second
+# windows.sh in the same clone waits for this one.
 set -euo pipefail
 cd "$(dirname "$0")"
 root="$(pwd)"
@@ -20,13 +21,20 @@ case "${1:-}" in
   *) echo "usage: ./windows.sh [--test [NATIVE_BUILD_DIR]]" >&2; exit 2 ;;
 esac
 build_dir=build-win
+source scripts/build-lock.sh
+hold_build_lock "$build_dir" windows.sh
 start=$SECONDS
 scripts/install-deps.sh windows
 scripts/win-deps.sh "$build_dir/deps"
 deps_done=$SECONDS
-tests=OFF
+# Without --test the unit tests stay as configured before (off in a new
+# build directory) and only the two programs are built: they are the same
+# either way, and listing the tests needs the wineserver started below.
+tests=()
+targets=(--target vexilune vexilune-capture)
 if [ "$test" -eq 1 ]; then
-  tests=ON
+  tests=(-DVEXILUNE_WIN_TESTS=ON)
+  targets=()
   # Listing the tests runs them under wine already while building. One
   # wineserver for all of it, stopped by its pid at the end.
   source tests/windows/wine_env.sh
@@ -35,10 +43,10 @@ if [ "$test" -eq 1 ]; then
 fi
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/platform/windows/toolchain.cmake" \
   -DVEXILUNE_WIN_DEPS="$root/$build_dir/deps/prefix" -DCMAKE_BUILD_TYPE=Release \
-  -DVEXILUNE_WIN_TESTS="$tests" -DVEXILUNE_WERROR="${VEXILUNE_WERROR:-OFF}" > /dev/null
+  "${tests[@]}" -DVEXILUNE_WERROR="${VEXILUNE_WERROR:-OFF}" > /dev/null
 jobs="$(nproc)"
 [ "$jobs" -gt 8 ] && jobs=8
-cmake --build "$build_dir" -j"$jobs"
+cmake --build "$build_dir" -j"$jobs" "${targets[@]}"
 x86_64-w64-mingw32-strip "$build_dir/vexilune.exe" "$build_dir/vexilune-capture.exe"
 built=$SECONDS
 echo "windows.sh: $build_dir/vexilune.exe ($(du -h "$build_dir/vexilune.exe" | cut -f1))," \
@@ -59,6 +67,7 @@ for present in surface renderer; do
   VEXILUNE_PRESENT=$present tests/windows/window.sh "$build_dir/vexilune.exe" assets
 done
 tests/windows/ctrl_c.sh "$build_dir/vexilune.exe" assets
+tests/windows/key_flood.sh "$build_dir/vexilune.exe" assets
 tests/windows/release_test.sh
 stop_wineserver
 echo "windows.sh: the Windows stage took $((SECONDS - start)) s"

@@ -46,15 +46,16 @@ Program::~Program() {
   if (text.file_font_8x8 != nullptr) text::ReleaseFileFont(text, heap);
 }
 
-std::string FindFileIgnoringCase(std::string_view directory, std::string_view name) {
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
-    const std::string file_name = entry.path().filename().string();
+std::string FindFileIgnoringCase(std::string_view directory, std::string_view name, std::error_code* error) {
+  std::error_code listing;
+  for (std::filesystem::directory_iterator it(directory, listing), end; !listing && it != end; it.increment(listing)) {
+    const std::string file_name = it->path().filename().string();
     if (!SameNameIgnoringCase(file_name, name)) continue;
     std::error_code kind_error;
-    if (entry.is_directory(kind_error) || kind_error) continue;
+    if (it->is_directory(kind_error) || kind_error) continue;
     return file_name;
   }
+  if (error != nullptr) *error = listing;
   return {};
 }
 
@@ -145,7 +146,14 @@ int RunProgram(Program& program) {
     music::SoundKitStartup(program.sound, program.pc);
     text::TextInit(program.text, program.pc);
     video::BuildRowOffsets(program.display);
-    program.main.config_path = FindFileIgnoringCase(".", "sound.cfg");
+    std::error_code listing;
+    program.main.config_path = FindFileIgnoringCase(".", "sound.cfg", &listing);
+    if (listing) {
+      // Not knowing whether SOUND.CFG is there, the setup would ask again
+      // what it holds (with open files at their limit, the usual cause).
+      program.pc.NoteHostReason("cannot read the current directory to look for SOUND.CFG (" + listing.message() + ")");
+      throw platform::ProgramExit{1};
+    }
     if (program.main.config_path.empty()) FirstRunSetup(program);
     ShowTitleScreen(program);
     program.main.run_flag = 1;

@@ -3,10 +3,13 @@
 // whole and a link planted anywhere on the way is never written through.
 #include "music/sound_config.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -36,6 +39,21 @@ bool WriteConfigKeepingTail(int fd, const std::array<uint8_t, kSoundConfigBytes>
     if (got == 0) return true;
     if (!platform::WriteAll(fd, block, static_cast<size_t>(got))) return false;
   }
+}
+
+// Why a SOUND.CFG that is there could not be opened (`open_errno` is
+// errno from the attempt), for the line on standard error that follows the
+// kit's "File does not exist": its presence skipped the setup.
+std::string UnopenableReason(const std::string& name, int open_errno) {
+  const std::string again = "; delete it to see the sound setup again";
+  struct stat info {};
+  if (stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+#ifdef S_ISFIFO
+    if (S_ISFIFO(info.st_mode)) return name + " is a FIFO, not a file, and is not read" + again;
+#endif
+    return name + " is not a plain file and is not read" + again;
+  }
+  return name + " cannot be opened (" + std::strerror(open_errno) + ")" + again;
 }
 
 }  // namespace
@@ -87,8 +105,9 @@ std::optional<std::string> FindNameIgnoringCase(std::string_view name) {
 void LoadSoundConfig(SoundKitState& state, std::string_view file_name) {
   const std::optional<std::string> found = FindNameIgnoringCase(file_name);
   if (!found) SoundErrorExit(state, kErrorFileNotFound);
+  errno = 0;
   const int fd = platform::OpenRegularForReading(*found);
-  if (fd < 0) SoundErrorExit(state, kErrorFileNotFound);
+  if (fd < 0) SoundErrorExit(state, kErrorFileNotFound, UnopenableReason(*found, errno));
   std::array<uint8_t, kSoundConfigBytes> bytes{};
   const long got = platform::ReadUpTo(fd, bytes.data(), bytes.size());
   const bool close_error = close(fd) != 0;

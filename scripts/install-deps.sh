@@ -88,7 +88,10 @@ fi
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 echo "Installing Debian packages: ${missing[*]}"
-if ! { $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"; } \
+# Another install running at once (a second build script) is waited for.
+wait_lock=(-o DPkg::Lock::Timeout=600)
+if ! { $sudo apt-get "${wait_lock[@]}" update -qq &&
+       DEBIAN_FRONTEND=noninteractive $sudo apt-get "${wait_lock[@]}" install -y -qq "${missing[@]}"; } \
      >>"$log" 2>&1; then
   [ "$log" != /dev/stdout ] && cat "$log" >&2
   echo "install-deps.sh: installing the packages failed" >&2

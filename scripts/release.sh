@@ -5,14 +5,19 @@
 # files and the same texts) and vexilune-web.zip (the page's folder, ready
 # for any static host), and vexilune_<version>_amd64.deb (scripts/deb.sh).
 #   scripts/release.sh [windows|linux|web|deb]...   (all four by default)
+# Every part is built again for each release (each build reuses only what
+# its build system finds up to date with the sources and the flags), so an
+# archive never holds an older program than the tree. One release at a time
+# in a clone: a second waits for the first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
 parts=("$@")
 [ ${#parts[@]} -gt 0 ] || parts=(windows linux web deb)
-scripts/install-deps.sh release
 dist="$root/dist"
-mkdir -p "$dist"
+source scripts/build-lock.sh
+hold_build_lock "$dist" release.sh
+scripts/install-deps.sh release
 stage="$(mktemp -d)"
 trap 'rm -rf "$stage"' EXIT
 
@@ -27,7 +32,7 @@ texts() {
 for part in "${parts[@]}"; do
   case "$part" in
     windows)
-      [ -f build-win/vexilune.exe ] && [ -f build-win/vexilune-capture.exe ] || ./windows.sh
+      ./windows.sh > /dev/null
       mkdir -p "$stage/windows/vexilune"
       cp build-win/vexilune.exe build-win/vexilune-capture.exe assets/vexilune.mod assets/vexilune.fnt \
         "$stage/windows/vexilune/"
@@ -38,6 +43,7 @@ for part in "${parts[@]}"; do
       ;;
     linux)
       scripts/install-deps.sh show
+      hold_build_lock build-release release.sh
       cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXILUNE_SHOW_ONLY=ON > /dev/null
       cmake --build build-release > /dev/null
       mkdir -p "$stage/linux/vexilune"
@@ -59,3 +65,7 @@ for part in "${parts[@]}"; do
   esac
 done
 for f in "$dist"/*; do echo "release: $(basename "$f") $(du -h "$f" | cut -f1)"; done
+if commit="$(git rev-parse --short HEAD 2>/dev/null)"; then
+  git diff --quiet HEAD -- 2>/dev/null || commit="$commit with uncommitted changes"
+  echo "release: built from commit $commit"
+fi

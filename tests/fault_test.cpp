@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -222,6 +223,27 @@ class SdlAudioPc final : public platform::Pc {
 // host's back, as an unplugged card or a dead sound server leaves it): the
 // host notices, the module goes on on the timer from where it was heard, and
 // the show runs to its end.
+// With no descriptor left to read the directory (a tight open-files limit),
+// whether SOUND.CFG is there is not known: the program says so and ends,
+// rather than asking for the settings again over a file that is there.
+TEST_F(FaultFixture, ADirectoryThatCannotBeReadEndsTheProgramWithItsReason) {
+  EXPECT_EXIT(
+      {
+        const int lowest_free = dup(0);
+        close(lowest_free);
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(lowest_free);
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) std::_Exit(99);
+        platform::HeadlessPc pc;
+        const Outcome out = RunHeadless(pc);
+        std::fprintf(stderr, "[%zu lines][%s]", out.lines.size(),
+                     pc.HostReasons().empty() ? "" : pc.HostReasons().front().c_str());
+        std::_Exit(out.status);
+      },
+      ::testing::ExitedWithCode(1),
+      "\\[0 lines\\]\\[cannot read the current directory to look for SOUND.CFG \\(Too many open files\\)\\]");
+}
+
 TEST_F(FaultFixture, TheAudioDeviceLostMidShowLeavesTheShowRunning) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   // Device 3, the sound card, 44100 Hz 16-bit stereo: the music plays

@@ -42,7 +42,7 @@ TEST(ReplaceFile, ReplacesAnOpenedOldFileAndRemovesStaleTemporariesUnread) {
   // CR LF and ^Z, which a text-mode read or write would change or stop at.
   const std::vector<uint8_t> old{'o', 'l', 'd', '!', '\r', '\n', 0x1A, 'x', '\n'};
   test_support::WriteFile("TARGET", old);
-  test_support::WriteFile("TARGET.Stale1", std::vector<uint8_t>(14, 0xEE));
+  test_support::WriteFile(".TARGET.vexilune-Stale1", std::vector<uint8_t>(14, 0xEE));
   test_support::WriteFile("TARGET.notours", {1});
   const std::vector<uint8_t> head{'\n', '\r', 0x1A, 0};
   ASSERT_EQ(platform::ReplaceFileSafely("TARGET", WriteKeepingTail(head, "TARGET")),
@@ -50,6 +50,61 @@ TEST(ReplaceFile, ReplacesAnOpenedOldFileAndRemovesStaleTemporariesUnread) {
   const std::vector<uint8_t> expected{'\n', '\r', 0x1A, 0, '\r', '\n', 0x1A, 'x', '\n'};
   EXPECT_EQ(test_support::ReadFile("TARGET"), expected);
   EXPECT_EQ(Names(scratch.path()), (std::vector<std::string>{"TARGET", "TARGET.notours"}));
+}
+
+bool WriteNew(int fd) {
+  static const uint8_t kNew[] = {'n', 'e', 'w'};
+  return platform::WriteAll(fd, kNew, sizeof kNew);
+}
+
+// Only the one pattern of this program's temporaries is removed: a user's
+// copies beside the target, names close to the pattern and the pattern of
+// another name all survive, byte for byte, in a folder of their own too.
+TEST(ReplaceFile, OnlyThisProgramsStaleTemporariesAreRemoved) {
+  test_support::ScratchDirectory scratch;
+  const char* const survivors[] = {
+      "SOUND.CFG.backup",
+      "SOUND.CFG.bak001",
+      "SOUND.CFG.Stale1",
+      "SOUND.CFG.vexilune-Stale1",
+      ".SOUND.CFG.vexilune-Stal",
+      ".SOUND.CFG.vexilune-Stale12",
+      ".SOUND.CFG.vexilune-Sta.e1",
+      ".SOUND.CFG.vexilune_Stale1",
+      ".SOUND.CF.vexilune-Stale1",
+      ".OTHER.vexilune-Stale1",
+      "SOUND.CFG~",
+      ".SOUND.CFG.swp",
+  };
+  const char* const stale[] = {".SOUND.CFG.vexilune-Stale1", ".SOUND.CFG.vexilune-000000"};
+  for (const char* folder : {"", "sub/"}) {
+    SCOPED_TRACE(folder);
+    const fs::path dir = scratch.path() / folder;
+    fs::create_directories(dir);
+    std::vector<std::string> expected{"SOUND.CFG"};
+    for (const char* name : survivors) {
+      test_support::WriteFile(dir / name, {'k', 'e', 'e', 'p', static_cast<uint8_t>(name[1])});
+      expected.push_back(name);
+    }
+    for (const char* name : stale) test_support::WriteFile(dir / name, std::vector<uint8_t>(14, 0xEE));
+    std::sort(expected.begin(), expected.end());
+    const std::string target = std::string(folder) + "SOUND.CFG";
+    ASSERT_EQ(platform::ReplaceFileSafely(target, WriteNew), platform::ReplaceOutcome::Replaced);
+    EXPECT_EQ(Names(dir), expected);
+    for (const char* name : survivors) {
+      EXPECT_EQ(test_support::ReadFile(dir / name),
+                (std::vector<uint8_t>{'k', 'e', 'e', 'p', static_cast<uint8_t>(name[1])}))
+          << name;
+    }
+    EXPECT_EQ(test_support::ReadFile(dir / "SOUND.CFG"), (std::vector<uint8_t>{'n', 'e', 'w'}));
+  }
+}
+
+TEST(ReplaceFile, TemporariesAreHiddenBesideTheirTargetWithTheProgramsName) {
+  const std::string name = platform::RandomTemporaryName("run/SOUND.CFG", 0);
+  EXPECT_TRUE(name.starts_with("run/.SOUND.CFG.vexilune-")) << name;
+  EXPECT_TRUE(platform::IsTemporaryOf(name.substr(4), "SOUND.CFG")) << name;
+  EXPECT_FALSE(platform::IsTemporaryOf(name.substr(4), "SOUND.CF")) << name;
 }
 
 TEST(ReplaceFile, AFailedWriteLeavesTheOldFileWholeAndNoTemporary) {
@@ -71,7 +126,8 @@ TEST(ReplaceFile, EveryNameTakenGivesCannotCreate) {
   const auto taken = [](const std::string& target, int) { return target + ".taken"; };
   // Not a name RandomTemporaryName makes, so no save takes it for stale.
   fs::create_directory("TARGET.taken");
-  EXPECT_EQ(platform::ReplaceFileSafely("TARGET", [](int) { return true; }, taken),
+  EXPECT_EQ(platform::ReplaceFileSafely(
+                "TARGET", [](int) { return true; }, taken),
             platform::ReplaceOutcome::CannotCreate);
   EXPECT_FALSE(fs::exists("TARGET"));
 }

@@ -64,18 +64,26 @@ TEST_F(ConfigFixture, LoadFailuresEndWithTheirSoundErrorLine) {
     const char* name;
     void (*prepare)(const fs::path& dir);
     const char* line;
+    std::vector<std::string> reasons;  // on standard error after it
   };
   const Case cases[] = {
-      {"no file", [](const fs::path&) {}, "Sound Error: File does not exist"},
+      {"no file", [](const fs::path&) {}, "Sound Error: File does not exist", {}},
       {"13 bytes",
        [](const fs::path& d) { test_support::WriteFile(d / "SOUND.CFG", std::vector<uint8_t>(13, 0)); },
-       "Sound Error: Unexpected end of file"},
-      {"empty", [](const fs::path& d) { test_support::WriteFile(d / "sound.cfg", {}); },
-       "Sound Error: Unexpected end of file"},
-      {"a directory of that name", [](const fs::path& d) { fs::create_directory(d / "Sound.CFG"); },
-       "Sound Error: File does not exist"},
+       "Sound Error: Unexpected end of file",
+       {}},
+      {"empty",
+       [](const fs::path& d) { test_support::WriteFile(d / "sound.cfg", {}); },
+       "Sound Error: Unexpected end of file",
+       {}},
+      {"a directory of that name",
+       [](const fs::path& d) { fs::create_directory(d / "Sound.CFG"); },
+       "Sound Error: File does not exist",
+       {}},
       {"a FIFO of that name, never opened for reading",
-       [](const fs::path& d) { mkfifo((d / "SOUND.CFG").c_str(), 0600); }, "Sound Error: File does not exist"},
+       [](const fs::path& d) { mkfifo((d / "SOUND.CFG").c_str(), 0600); },
+       "Sound Error: File does not exist",
+       {"SOUND.CFG is a FIFO, not a file, and is not read; delete it to see the sound setup again"}},
   };
   for (const Case& c : cases) {
     test_support::ScratchDirectory dir;
@@ -89,7 +97,28 @@ TEST_F(ConfigFixture, LoadFailuresEndWithTheirSoundErrorLine) {
     EXPECT_EQ(exit.code, 1) << c.name;
     EXPECT_TRUE(exit.text_mode) << c.name;
     EXPECT_EQ(exit.last_line, c.line) << c.name;
+    EXPECT_EQ(local_pc.HostReasons(), c.reasons) << c.name;
   }
+}
+
+// A SOUND.CFG that is there skips the setup; one its reader may not open
+// ends with the kit's line and, on standard error, what is wrong with it.
+// (In a child without root's right to read anything.)
+TEST_F(ConfigFixture, AnUnreadableFileSaysSoAfterTheKitsLine) {
+  test_support::WriteFile("SOUND.CFG", kSampleBytes);
+  fs::permissions("SOUND.CFG", fs::perms::none);
+  fs::permissions(scratch.path(), fs::perms::all);
+  EXPECT_EXIT(
+      {
+        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(99);
+        const auto exit = CatchKitExit(pc, [&] { music::LoadSoundConfig(kit, "sound.cfg"); });
+        std::fprintf(stderr, "[%s][%s]", exit.last_line.c_str(),
+                     pc.HostReasons().empty() ? "" : pc.HostReasons().front().c_str());
+        std::_Exit(exit.code);
+      },
+      ::testing::ExitedWithCode(1),
+      "\\[Sound Error: File does not exist\\]\\[SOUND.CFG cannot be opened \\(Permission denied\\); delete it to "
+      "see the sound setup again\\]");
 }
 
 TEST_F(ConfigFixture, SaveWritesIntoTheExistingFileWhateverItsCaseWithoutShorteningIt) {
@@ -187,25 +216,31 @@ TEST_F(ConfigFixture, LinksAtEveryTemporaryNameAreLeftAsTheyAre) {
 
 // A save killed before its rename leaves its temporary; the next save
 // removes it without reading it. A temporary that a running save holds
-// locked is left alone, and so is a link that merely looks like one.
+// locked is left alone, and so is a link that merely looks like one; the
+// user's own copies (README's way to see the setup again) are never ours.
 TEST_F(ConfigFixture, StaleTemporariesAreRemovedUnreadAndLiveOnesKept) {
-  test_support::WriteFile("SOUND.CFG.Stale1", std::vector<uint8_t>(14, 0xEE));
-  test_support::WriteFile("SOUND.CFG.stale2", {});
-  test_support::WriteFile("SOUND.CFG.Live01", {});
-  const int live = open("SOUND.CFG.Live01", O_RDONLY);
+  test_support::WriteFile(".SOUND.CFG.vexilune-Stale1", std::vector<uint8_t>(14, 0xEE));
+  test_support::WriteFile(".SOUND.CFG.vexilune-stale2", {});
+  test_support::WriteFile(".SOUND.CFG.vexilune-Live01", {});
+  test_support::WriteFile("SOUND.CFG.backup", kSampleBytes);
+  test_support::WriteFile("SOUND.CFG.bak001", kSampleBytes);
+  const int live = open(".SOUND.CFG.vexilune-Live01", O_RDONLY);
   ASSERT_GE(live, 0);
   ASSERT_EQ(flock(live, LOCK_EX), 0);
   test_support::WriteFile("victim", kVictimBytes);
-  fs::create_symlink("victim", "SOUND.CFG.Link01");
+  fs::create_symlink("victim", ".SOUND.CFG.vexilune-Link01");
   kit.config = kSample;
   music::SaveSoundConfig(kit, "SOUND.CFG");
   close(live);
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(scratch.path())) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"SOUND.CFG", "SOUND.CFG.Link01", "SOUND.CFG.Live01", "victim"}));
+  EXPECT_EQ(names, (std::vector<std::string>{".SOUND.CFG.vexilune-Link01", ".SOUND.CFG.vexilune-Live01", "SOUND.CFG",
+                                             "SOUND.CFG.backup", "SOUND.CFG.bak001", "victim"}));
   EXPECT_EQ(test_support::ReadFile("SOUND.CFG"), kSampleBytes);
-  ExpectUntouched({{"SOUND.CFG.Link01", "victim"}}, "victim");
+  EXPECT_EQ(test_support::ReadFile("SOUND.CFG.backup"), kSampleBytes);
+  EXPECT_EQ(test_support::ReadFile("SOUND.CFG.bak001"), kSampleBytes);
+  ExpectUntouched({{".SOUND.CFG.vexilune-Link01", "victim"}}, "victim");
 }
 
 // Two first starts in one directory, saving at the same moment again and

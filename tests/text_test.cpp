@@ -311,6 +311,42 @@ TEST_F(FileFontFixture, LoadReadsTheFileAndClearsWhatItDidNotRead) {
   }
 }
 
+// The font's name is matched without regard to case, as the module's and
+// SOUND.CFG's are: any spelling of the file is read, the exact one first,
+// and neither a directory of that name nor a longer name counts.
+TEST_F(FileFontFixture, TheFontIsFoundWhateverTheCaseOfItsName) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> files;  // each holds the font; the directories hold nothing
+    std::vector<const char*> directories;
+    bool loaded;
+  };
+  const Case cases[] = {
+      {"upper case", {"VEXILUNE.FNT"}, {}, true},
+      {"mixed case", {"Vexilune.Fnt"}, {}, true},
+      {"a directory in upper case beside the file", {"vexilune.FNT"}, {"VEXILUNE.FNT"}, true},
+      {"only a directory", {}, {"VEXILUNE.FNT"}, false},
+      {"a longer name", {"vexilune.fnt.bak"}, {}, false},
+  };
+  for (const Case& c : cases) {
+    test_support::ScratchDirectory scratch;
+    for (const char* file : c.files) test_support::WriteFile(file, FontBytes(text::kFileFontBytes));
+    for (const char* folder : c.directories) std::filesystem::create_directory(folder);
+    EXPECT_EQ(text::LoadFileFont(unit, heap, "vexilune.fnt"), c.loaded) << c.name;
+    EXPECT_EQ(Table(), c.loaded ? FontBytes(text::kFileFontBytes) : std::vector<uint8_t>(text::kFileFontBytes, 0))
+        << c.name;
+    text::ReleaseFileFont(unit, heap);
+  }
+  // Of two spellings the exact one; a path's folder is kept.
+  test_support::ScratchDirectory scratch;
+  std::filesystem::create_directory("fonts");
+  test_support::WriteFile("fonts/VEXILUNE.FNT", std::vector<uint8_t>(text::kFileFontBytes, 1));
+  test_support::WriteFile("fonts/vexilune.fnt", FontBytes(text::kFileFontBytes));
+  EXPECT_TRUE(text::LoadFileFont(unit, heap, "fonts/vexilune.fnt"));
+  EXPECT_EQ(Table(), FontBytes(text::kFileFontBytes));
+  text::ReleaseFileFont(unit, heap);
+}
+
 // A FIFO in the font's place is a file that cannot be opened, not a wait
 // for a writer that never comes: the show goes on with the blank font.
 TEST_F(FileFontFixture, AFifoIsAFontFileThatCannotBeOpened) {

@@ -168,7 +168,8 @@ bool LoadFileFont(TextUnit& unit, platform::Heap& heap, std::string_view file_na
   unit.file_font_8x8 = platform::HeapAllocate(heap, kFileFontBytes);
   std::fill_n(unit.file_font_8x8, kFileFontBytes, uint8_t{0});
 
-  const int fd = platform::OpenRegularForReading(std::string(file_name));
+  // Found whatever its case, as the module and SOUND.CFG are.
+  const int fd = platform::OpenRegularForReading(platform::NameIgnoringCase(std::string(file_name)));
   if (fd < 0) return false;
   const long bytes_read = platform::ReadUpTo(fd, unit.file_font_8x8, kFileFontBytes);
   const bool closed = close(fd) == 0;

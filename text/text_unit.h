@@ -71,8 +71,10 @@ void DrawGlyph(const TextUnit& unit, int16_t x, int16_t y, uint8_t code, uint8_t
 // The byte at TextRowOffsets[y] + x (16-bit), rows 0..199 only.
 void PlotTextPixel(const TextUnit& unit, int16_t x, int16_t y, uint8_t colour, video::Surface target);
 
-// Takes a 2048-byte block from the heap (cleared) and reads the font file
-// into it. True only when the file opened and all 2048 bytes were read.
+// Takes a 2048-byte block from the heap (cleared) and reads the font file,
+// its name matched without regard to case, into it. True only when the file
+// opened and all 2048 bytes were read; a shorter file still fills the block
+// as far as it goes (the caller draws with whatever glyphs it got).
 bool LoadFileFont(TextUnit& unit, platform::Heap& heap, std::string_view file_name);
 void ReleaseFileFont(TextUnit& unit, platform::Heap& heap);
 

@@ -10,13 +10,45 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 #ifdef _WIN32
 #include "platform/core/wide_name.h"
 #endif
 
 namespace platform {
+namespace {
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+std::string NameIgnoringCase(const std::string& path) {
+  const std::filesystem::path given(path);
+  const std::string name = given.filename().string();
+  const std::filesystem::path directory = given.has_parent_path() ? given.parent_path() : ".";
+  std::error_code error;
+  std::vector<std::string> matches;
+  for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+    const std::string entry = it->path().filename().string();
+    std::error_code kind_error;
+    if (!SameIgnoringCase(entry, name) || it->is_directory(kind_error) || kind_error) continue;
+    if (entry == name) return path;
+    matches.push_back(entry);
+  }
+  if (matches.empty()) return path;
+  const std::string spelling = *std::min_element(matches.begin(), matches.end());
+  return given.has_parent_path() ? (given.parent_path() / spelling).string() : spelling;
+}
 
 int OpenRegularForReading(const std::string& name) {
 #ifdef _WIN32

@@ -2,7 +2,9 @@
 // temporary file created exclusively beside the target (never through a
 // link or over an existing name), are flushed to the disk and the
 // temporary is then renamed over the target. Temporaries that killed saves
-// left behind are removed first, unread.
+// left behind are removed first, unread: only names of the one pattern this
+// program makes, so a user's copies beside the target (SOUND.CFG.backup,
+// SOUND.CFG.bak001) are never touched.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +18,13 @@ namespace platform {
 using TemporaryNamer = std::function<std::string(const std::string& target, int attempt)>;
 inline constexpr int kTemporaryAttempts = 64;
 
-// `target` followed by a dot and six random letters and digits.
+// In `target`'s directory, a dot, `target`'s own name, ".vexilune-" and six
+// random letters and digits: SOUND.CFG's are .SOUND.CFG.vexilune-Xy3k9Q.
 std::string RandomTemporaryName(const std::string& target, int attempt);
+
+// Six random letters and digits (`attempt` varies them when the system has
+// no random source).
+std::string RandomLetters(int attempt);
 
 enum class ReplaceOutcome { Replaced, CannotCreate, WriteFailed, CannotRename, CloseFailed };
 
@@ -27,7 +34,8 @@ enum class ReplaceOutcome { Replaced, CannotCreate, WriteFailed, CannotRename, C
 ReplaceOutcome ReplaceFileSafely(const std::string& target, const std::function<bool(int fd)>& write_contents,
                                  const TemporaryNamer& namer = RandomTemporaryName);
 
-// True when `name` is a name RandomTemporaryName could have made for `target`.
+// True when `name` (no directory) is a name RandomTemporaryName could have
+// made for the file named `target` (no directory).
 bool IsTemporaryOf(const std::string& name, const std::string& target);
 
 // Creates a new empty file named `stem`, six random letters and digits,

@@ -54,7 +54,7 @@ void RemoveIfStale(const std::wstring& name) {
 
 void RemoveStaleTemporaries(const std::string& directory, const std::string& target) {
   WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileW(WideName(directory + target + ".*").c_str(), &found);
+  const HANDLE search = FindFirstFileW(WideName(directory + "." + target + ".*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     if (IsTemporaryOf(NarrowName(found.cFileName), target)) RemoveIfStale(WideName(directory) + found.cFileName);
@@ -99,9 +99,7 @@ bool RandomBytes(uint8_t* bytes, std::size_t size) {
 
 std::string CreateUniqueFile(const std::string& stem, const std::string& suffix) {
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-    const std::string name = RandomTemporaryName(stem, attempt) + suffix;
-    // RandomTemporaryName puts a dot between the stem and its letters.
-    const std::string unique = stem + name.substr(stem.size() + 1);
+    const std::string unique = stem + RandomLetters(attempt) + suffix;
     const HANDLE file =
         CreateFileW(WideName(unique).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {

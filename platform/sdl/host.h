@@ -13,6 +13,14 @@ void HostSleepUntilNs(uint64_t deadline_ns);
 // Called once, after SDL's video is up: sleeps as exact as the host allows,
 // and the host's own "stop" (SIGHUP; Windows' console events) is noted.
 void HostPrepare();
+// Called by the event pump (on the thread that made the window) just before
+// SDL_PumpEvents. On Windows it runs the window's message loop in place of
+// SDL's (HostPrepare turns SDL's off): SDL's stops after three messages
+// stamped later than its start, and under wine every key of a backlog is
+// stamped with the moment wine read it, so a flood of keys was taken three
+// a pump and an Esc after it came seconds late. Here every waiting message
+// is taken, for at most 20 ms a pump. Elsewhere it does nothing.
+void HostPumpMessages();
 // Whether the host asked the program to end since it started.
 bool HostQuitAsked();
 // The program has said goodbye and is about to return from main.

@@ -1,5 +1,7 @@
 // The POSIX host: CLOCK_MONOTONIC, absolute sleeps with a tight timer
-// slack, and SIGHUP taken as a quit.
+// slack, SIGHUP taken as a quit, and a line of the program's own when the
+// X server goes away.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/sdl/host.h"
 
@@ -21,6 +24,28 @@ namespace {
 volatile sig_atomic_t hang_up_seen = 0;
 
 void OnHangUp(int) { hang_up_seen = 1; }
+
+// Xlib's handler for a lost connection prints its own line and ends the
+// process with status 1, inside whatever call noticed: the program's line
+// comes first, then Xlib's handler goes on as before.
+using XIoErrorHandler = int (*)(void* display);
+XIoErrorHandler xlib_io_error_handler = nullptr;
+
+int OnDisplayLost(void* display) {
+  std::fputs("vexilune: the connection to the X server was lost; the program ends with status 1\n", stderr);
+  std::fflush(stderr);
+  return xlib_io_error_handler != nullptr ? xlib_io_error_handler(display) : 1;
+}
+
+// SDL loads Xlib by this name when its X11 driver is the one in use.
+void NoteDisplayLoss() {
+  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  if (xlib == nullptr) return;
+  using Setter = XIoErrorHandler (*)(XIoErrorHandler);
+  if (void* setter = dlsym(xlib, "XSetIOErrorHandler")) {
+    xlib_io_error_handler = reinterpret_cast<Setter>(setter)(&OnDisplayLost);
+  }
+}
 
 }  // namespace
 
@@ -42,6 +67,7 @@ void HostPrepare() {
   // Sleeps end within a few microseconds of their deadline rather than the
   // default 50 µs slack.
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+  NoteDisplayLoss();
   struct sigaction action {};
   if (sigaction(SIGHUP, nullptr, &action) != 0 || action.sa_handler != SIG_DFL) return;
   action.sa_handler = OnHangUp;
@@ -54,6 +80,8 @@ void HostPrepare() {
 bool HostQuitAsked() { return hang_up_seen != 0; }
 
 void HostFinished() {}
+
+void HostPumpMessages() {}
 
 bool HostAnswerApart(bool (*question)()) {
   int ends[2];

@@ -5,6 +5,7 @@
 // its goodbye and save.
 #include <windows.h>
 
+#include <SDL_hints.h>
 #include <atomic>
 
 #include "platform/sdl/host.h"
@@ -84,6 +85,18 @@ void HostPrepare() {
   }
   finished_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+  SDL_SetHint(SDL_HINT_WINDOWS_ENABLE_MESSAGELOOP, "0");
+}
+
+void HostPumpMessages() {
+  constexpr ULONGLONG kMostMs = 20;
+  const ULONGLONG start = GetTickCount64();
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+    if (GetTickCount64() - start >= kMostMs) return;
+  }
 }
 
 bool HostQuitAsked() { return console_quit; }

@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 
 #include <cstdarg>
+#include <cstdlib>
 #endif
 
 namespace platform {
@@ -41,6 +42,10 @@ void SilenceLibraryMessages() {
   SDL_LogSetPriority(SDL_LOG_CATEGORY_AUDIO, SDL_NUM_LOG_PRIORITIES);
   SetHandler<AlsaErrorHandler>("libasound.so.2", "snd_lib_error_set_handler", &AlsaSaysNothing);
   SetHandler<WaylandLogHandler>("libwayland-client.so.0", "wl_log_set_handler_client", &WaylandSaysNothing);
+  // PulseAudio's client library has no handler to set: its lines (such as
+  // "Failed to create secure directory" when HOME cannot be written) go to
+  // the system log instead, unless the user chose where they go.
+  setenv("PULSE_LOG_SYSLOG", "1", 0);
 }
 
 #endif

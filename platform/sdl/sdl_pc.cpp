@@ -48,6 +48,7 @@ class SdlPc final : public RealTimePc {
   // never queued behind keys; the keys go to the PC's bounded queue.
   void PumpEvents(bool stop_after_key) override {
     if (HostQuitAsked()) RequestQuit();
+    HostPumpMessages();
     SDL_PumpEvents();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) HandleEvent(event);

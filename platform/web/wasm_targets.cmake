@@ -37,7 +37,9 @@ set_target_properties(vexilune-web PROPERTIES OUTPUT_NAME vexilune SUFFIX ".js" 
 # the stack while the program waits: they need no instrumentation, which
 # would otherwise be a seventh of the wasm.
 target_link_options(vexilune-web PRIVATE "-sASYNCIFY_REMOVE=@${VEXILUNE_WEB_DEPS}/libxmp/functions.txt")
-set_target_properties(vexilune-web PROPERTIES RULE_LAUNCH_LINK "${web_dir}/link_quietly.sh")
+# Quoted: the launcher is put before the link command as it stands, and the
+# clone's path may hold a space.
+set_target_properties(vexilune-web PROPERTIES RULE_LAUNCH_LINK "\"${web_dir}/link_quietly.sh\"")
 target_link_options(vexilune-web PRIVATE -sASYNCIFY=1 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
   -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency
   --js-library "${web_dir}/web_library.js")

@@ -55,7 +55,7 @@ case "$mode" in
       grep -q . "$scratch/stdout" && break
       sleep 0.05
     done
-    left=$(ls -A | grep -i '^sound\.cfg')
+    left=$(ls -A | grep -i '^\.\?sound\.cfg')
     if [ "$program_status" != 1 ] || [ "$(tail -n1 "$scratch/stdout")" != "Sound Error: Unable to write file" ] ||
        [ -n "$left" ] || [ -s "$scratch/stderr" ]; then
       echo "FAIL: exit code $program_status, left: ${left:-nothing}"
