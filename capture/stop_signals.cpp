@@ -7,6 +7,11 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#elif defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #else
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -19,6 +24,12 @@
 #include <array>
 #include <cstdlib>
 #include <string>
+
+#ifdef __EMSCRIPTEN__
+// Under node: the signal the main thread noted for the worker the capture
+// runs in (capture/node_signals.js), or 0.
+EM_JS(int, vexilune_node_stop_signal, (), { return Module['vexiluneStopSignal'] ? Module['vexiluneStopSignal']() : 0; });
+#endif
 
 namespace capture {
 namespace {
@@ -33,6 +44,7 @@ int wake_pipe[2] = {-1, -1};
 #endif
 
 volatile sig_atomic_t noted_signal = 0;
+
 std::array<Previous, kStopSignals.size()> previous_actions{};
 std::array<bool, kStopSignals.size()> installed{};
 
@@ -149,10 +161,15 @@ StopSignals::~StopSignals() {
 int StopSignalDescriptor() { return wake_pipe[0]; }
 #endif
 
-int StopSignalNoted() { return noted_signal; }
+int StopSignalNoted() {
+#ifdef __EMSCRIPTEN__
+  if (noted_signal == 0) noted_signal = vexilune_node_stop_signal();
+#endif
+  return noted_signal;
+}
 
 void ThrowIfStopped() {
-  if (noted_signal != 0) throw CaptureStopped(noted_signal);
+  if (StopSignalNoted() != 0) throw CaptureStopped(noted_signal);
 }
 
 void EndBySignal(int signal_number) {
