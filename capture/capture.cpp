@@ -93,7 +93,7 @@ struct Plan {
 
 // Open files the show and the capture need at most at once (the standard
 // streams, the stop pipe, a data file, an output, ffmpeg's pipe) with room.
-constexpr rlim_t kDescriptorsNeeded = 16;
+constexpr unsigned kDescriptorsNeeded = 16;
 
 bool CheckDescriptors() {
 #ifndef _WIN32
@@ -111,8 +111,8 @@ bool CheckDescriptors() {
 }
 
 std::string DirectoryOf(const std::string& file) {
-  const fs::path path(file);
-  return path.has_parent_path() ? path.parent_path().string() : std::string(".");
+  const fs::path path = PathOf(file);
+  return path.has_parent_path() ? Utf8Of(path.parent_path()) : std::string(".");
 }
 
 bool PlanOutputs(const Options& options, Plan& plan) {
@@ -143,14 +143,14 @@ bool PlanOutputs(const Options& options, Plan& plan) {
   StillsRequest stills{options.stills_dir, options.stills_first, options.stills_last};
   if (options.stills) {
     // As mkdir makes it: the directory itself, never its parents.
-    const fs::path dir(options.stills_dir);
+    const fs::path dir = PathOf(options.stills_dir);
     const fs::path parent = dir.has_parent_path() ? dir.parent_path() : fs::path(".");
     std::error_code ignored;
     if (fs::exists(dir, ignored) && !fs::is_directory(dir, ignored)) {
       return Fail("cannot write stills into " + options.stills_dir + ": it is not a directory");
     }
     if (!fs::is_directory(dir, ignored) && !fs::is_directory(parent, ignored)) {
-      return Fail("cannot write stills into " + options.stills_dir + ": no directory " + parent.string());
+      return Fail("cannot write stills into " + options.stills_dir + ": no directory " + Utf8Of(parent));
     }
     plan.directories.push_back(options.stills_dir);
   }
@@ -173,16 +173,15 @@ bool PlanOutputs(const Options& options, Plan& plan) {
 // again if the capture fails and leaves it empty).
 bool MakeStillsDirectory(const Options& options, OutputFiles& files) {
   std::error_code error;
-  if (fs::create_directory(options.stills_dir, error)) files.AddDirectory(options.stills_dir);
-  if (!fs::is_directory(options.stills_dir, error) || access(options.stills_dir.c_str(), W_OK) != 0) {
-    return Fail("cannot write stills into " + options.stills_dir);
-  }
+  const fs::path dir = PathOf(options.stills_dir);
+  if (fs::create_directory(dir, error)) files.AddDirectory(options.stills_dir);
+  if (!fs::is_directory(dir, error)) return Fail("cannot write stills into " + options.stills_dir);
   return true;
 }
 
 // Copies the finished WAV `from` into an output written in place.
 bool CopyInto(const std::string& from, const std::string& to, std::string& error) {
-  std::FILE* in = std::fopen(from.c_str(), "rb");
+  std::FILE* in = OpenInput(from);
   if (in == nullptr) {
     error = "cannot read back " + from + ": " + std::strerror(errno);
     return false;
@@ -231,7 +230,7 @@ bool RecordPass(const Options& options, const Plan& plan, uint32_t seed, ShowRun
             record.frame > options.stills_last) {
           return;
         }
-        const std::string still = (fs::path(options.stills_dir) / StillName(record.frame)).string();
+        const std::string still = Utf8Of(PathOf(options.stills_dir) / StillName(record.frame));
         OutputTarget target;
         std::string name;
         stills_ok = ResolveOutput({"--stills", still}, target, error) && !(name = files.Begin(target, error)).empty();

@@ -40,25 +40,6 @@ constexpr std::size_t kLongestKeptName = 200;
 // How deep links may nest before the name is given up on, as the kernel does.
 constexpr int kLinkDepth = 40;
 
-// A UTF-8 name as a path, and back: on Windows the narrow strings of
-// std::filesystem are the ANSI code page, which holds few names.
-fs::path PathOf(const std::string& utf8) {
-#ifdef _WIN32
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
-#else
-  return fs::path(utf8);
-#endif
-}
-
-std::string Utf8Of(const fs::path& path) {
-#ifdef _WIN32
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-#else
-  return path.string();
-#endif
-}
-
 #ifdef _WIN32
 // The wide name the system's calls take: absolute with the \\?\ prefix,
 // which lifts the 260-character limit on a path.
@@ -229,7 +210,8 @@ std::string CreateTemporary(const fs::path& directory, const std::string& name, 
     platform::RandomBytes(random, sizeof random);
     std::string candidate = stem;
     for (const uint8_t r : random) candidate += kLetters[(r + attempt) % kLetters.size()];
-    candidate += "-" + KeptName(name);
+    candidate += '-';
+    candidate += KeptName(name);
 #ifdef _WIN32
     const HANDLE file = CreateFileW(SystemName(candidate).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -263,6 +245,31 @@ bool RemoveFile(const std::string& name) {
 }
 
 }  // namespace
+
+fs::path PathOf(const std::string& utf8) {
+#ifdef _WIN32
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+#else
+  return fs::path(utf8);
+#endif
+}
+
+std::string Utf8Of(const fs::path& path) {
+#ifdef _WIN32
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+#else
+  return path.string();
+#endif
+}
+
+std::FILE* OpenInput(const std::string& path) {
+#ifdef _WIN32
+  return _wfopen(SystemName(path).c_str(), L"rb");
+#else
+  return std::fopen(path.c_str(), "rb");
+#endif
+}
 
 std::string StillName(uint64_t frame) {
   char name[40];

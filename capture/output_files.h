@@ -19,10 +19,16 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace capture {
+
+// A UTF-8 name as a path, and back: on Windows the narrow strings of
+// std::filesystem are in the ANSI code page, which holds few names.
+std::filesystem::path PathOf(const std::string& utf8);
+std::string Utf8Of(const std::filesystem::path& path);
 
 // An output as the command line named it: the option and the path (UTF-8).
 struct NamedOutput {
@@ -81,6 +87,9 @@ std::FILE* OpenOutput(const std::string& path, std::string& error);
 // it holds (colons, a leading dash): "file:PATH", or "pipe:N" for a
 // descriptor.
 std::string FfmpegFileName(const std::string& path);
+
+// Opens `path` for reading, binary (a UTF-8 name on Windows too).
+std::FILE* OpenInput(const std::string& path);
 
 // Removes the temporaries left in `directory` by captures that were killed
 // (their process is gone); never anything else.
