@@ -103,8 +103,8 @@ bool CheckDescriptors() {
     limit.rlim_cur = kDescriptorsNeeded;
     if (setrlimit(RLIMIT_NOFILE, &limit) == 0) return true;
   }
-  return Fail("the capture needs " + std::to_string(kDescriptorsNeeded) + " open files at once, and ulimit -n allows " +
-              std::to_string(limit.rlim_cur) + " (raise it with ulimit -n " + std::to_string(kDescriptorsNeeded) + ")");
+  return Fail("the capture needs room for " + std::to_string(kDescriptorsNeeded) + " open files, and ulimit -n allows " +
+              std::to_string(limit.rlim_cur) + " (raise it: ulimit -n " + std::to_string(kDescriptorsNeeded) + ")");
 #else
   return true;
 #endif

@@ -502,8 +502,9 @@ TEST(CaptureCommand, SaysWhatSoundCfgSelects) {
   }
 }
 
-// Mistakes end with status 1 before anything runs: nothing is written, the
-// show's own files stay as they were, and no stills directory is made.
+// Mistakes end with status 1, before the show runs where they can be seen
+// then: nothing is written, the show's own files stay as they were, and no
+// stills directory is left.
 TEST(CaptureCommand, ClearErrors) {
   struct Case {
     const char* name;
@@ -527,6 +528,10 @@ TEST(CaptureCommand, ClearErrors) {
       {"log over the module through a link", {"--no-video", "--log", "linked.mod"}},
       {"log and WAV the same file", {"--no-video", "--log", "show.mkv", "--wav", "./show.mkv"}},
       {"video and log the same file", {"--log", "show.mkv", "-o", "show.mkv"}},
+      {"no video, yet a video's name", {"--no-video", "-o", "show.mkv", "--log", "show.csv"}},
+      {"no video, yet its format", {"--no-video", "--h264", "--square", "--log", "show.csv"}},
+      // The show runs, and the range is found to hold none of its frames.
+      {"stills beyond the show's end", {"--no-video", "--stills", "20000-30000", "stills", "--log", "show.csv"}},
   };
   const std::string saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";
   for (const Case& c : cases) {
