@@ -142,9 +142,11 @@ std::vector<std::string> FfmpegArguments(const VideoSettings& settings) {
     args.insert(args.end(), {"-aspect", "4:3"});
   } else {
     // Each output pixel the input pixel under its centre, as ScaleImage
-    // takes it: the frames are the same as when the capture scaled them.
+    // takes it, still in RGB: the encoder's own conversion (to YUV for
+    // H.264) then sees the frames the capture used to scale itself, and
+    // makes the same video of them.
     args.insert(args.end(), {"-vf", "scale=" + std::to_string(VideoWidth(settings)) + ":" +
-                                        std::to_string(VideoHeight(settings)) + ":flags=neighbor"});
+                                        std::to_string(VideoHeight(settings)) + ":flags=neighbor,format=rgb24"});
   }
   args.push_back(settings.output_path);
   return args;
