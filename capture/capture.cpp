@@ -9,13 +9,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <optional>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "capture/media_files.h"
 #include "capture/output_files.h"
@@ -87,7 +87,7 @@ struct Plan {
   std::optional<OutputTarget> log;
   std::optional<OutputTarget> wav;
   std::optional<OutputTarget> video;
-  std::string temporary_directory;  // for the video's audio, when it needs a WAV of its own
+  std::string temporary_directory;       // for the video's audio, when it needs a WAV of its own
   std::vector<std::string> directories;  // where temporaries go, stale ones first removed
 };
 
@@ -103,8 +103,9 @@ bool CheckDescriptors() {
     limit.rlim_cur = kDescriptorsNeeded;
     if (setrlimit(RLIMIT_NOFILE, &limit) == 0) return true;
   }
-  return Fail("the capture needs room for " + std::to_string(kDescriptorsNeeded) + " open files, and ulimit -n allows " +
-              std::to_string(limit.rlim_cur) + " (raise it: ulimit -n " + std::to_string(kDescriptorsNeeded) + ")");
+  return Fail("the capture needs room for " + std::to_string(kDescriptorsNeeded) +
+              " open files, and ulimit -n allows " + std::to_string(limit.rlim_cur) + " (raise it: ulimit -n " +
+              std::to_string(kDescriptorsNeeded) + ")");
 #else
   return true;
 #endif
@@ -251,7 +252,8 @@ bool RecordPass(const Options& options, const Plan& plan, uint32_t seed, ShowRun
   }
   if (!stills_ok) return Fail(files.Named(error));
   if (!audio_wav.empty() && !wav.Close(run.audio, error)) return Fail(files.Named(error));
-  if (plan.wav && plan.wav->in_place && !CopyInto(audio_wav, files.Begin(*plan.wav, error), error)) return Fail(files.Named(error));
+  if (plan.wav && plan.wav->in_place && !CopyInto(audio_wav, files.Begin(*plan.wav, error), error))
+    return Fail(files.Named(error));
   if (plan.log) {
     const std::string name = files.Begin(*plan.log, error);
     if (name.empty() || !WriteFrameLog(name, run.frames, error)) return Fail(files.Named(error));
@@ -259,7 +261,8 @@ bool RecordPass(const Options& options, const Plan& plan, uint32_t seed, ShowRun
   if (options.stills && !run.frames.empty()) {
     const uint64_t first = run.frames.front().frame;
     const uint64_t last = run.frames.back().frame;
-    const std::string range = "--stills " + std::to_string(options.stills_first) + "-" + std::to_string(options.stills_last);
+    const std::string range =
+        "--stills " + std::to_string(options.stills_first) + "-" + std::to_string(options.stills_last);
     if (stills_written == 0) {
       return Fail(range + " holds none of the show's frames, " + std::to_string(first) + " to " + std::to_string(last) +
                   "; no stills written");

@@ -1,6 +1,8 @@
 // vexilune-capture: records the show, headless, as a video with its music.
 #ifdef _WIN32
+// windows.h first: shellapi.h needs its definitions.
 #include <windows.h>
+
 #include <conio.h>
 #include <shellapi.h>
 

@@ -2,8 +2,8 @@
 #include "capture/output_files.h"
 
 #ifdef _WIN32
-#include <windows.h>
 #include <io.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <poll.h>
@@ -203,7 +203,8 @@ std::string KeptName(const std::string& name) {
 
 // A new, empty file of ours in `directory` named for `name`.
 std::string CreateTemporary(const fs::path& directory, const std::string& name, std::string& error) {
-  const std::string stem = Utf8Of(directory / PathOf(std::string(kTemporaryPrefix) + std::to_string(OwnProcessId()) + "-"));
+  const std::string stem =
+      Utf8Of(directory / PathOf(std::string(kTemporaryPrefix) + std::to_string(OwnProcessId()) + "-"));
   int error_number = 0;
   for (int attempt = 0; attempt < platform::kTemporaryAttempts; ++attempt) {
     uint8_t random[kRandomLetters] = {};
@@ -495,7 +496,8 @@ void OutputFiles::AddDirectory(const std::string& path) { directories_.push_back
 
 std::string OutputFiles::Named(std::string message) const {
   for (const Pending& pending : pending_) {
-    for (std::size_t at = 0; (at = message.find(pending.temporary, at)) != std::string::npos; at += pending.named.size()) {
+    for (std::size_t at = 0; (at = message.find(pending.temporary, at)) != std::string::npos;
+         at += pending.named.size()) {
       message.replace(at, pending.temporary.size(), pending.named);
     }
   }

@@ -69,8 +69,7 @@ std::string StillName(uint64_t frame);
 // the current directory (whose names the program matches without regard to
 // case), or two outputs are the same file: the same path, the same file
 // through a link (also one not yet created), or a still of the range.
-bool CheckDistinctOutputs(const std::vector<OutputTarget>& outputs, const StillsRequest* stills,
-                          std::string& error);
+bool CheckDistinctOutputs(const std::vector<OutputTarget>& outputs, const StillsRequest* stills, std::string& error);
 
 // The directory for the video's temporary audio (TMPDIR, else the system's),
 // or false and a reason that names TMPDIR.

@@ -102,8 +102,9 @@ ShowRun RunShow(uint32_t seed, const FrameCallback& on_frame, const AudioOutput&
   } catch (const platform::KeyScriptExhausted&) {
     const std::string waits = "the program waits for a key at frame " + std::to_string(pc.FramesScannedOut());
     if (music::FindNameIgnoringCase("sound.cfg")) {
-      throw CaptureError(waits + ": it shows the first-run sound setup, so it could not read SOUND.CFG (it must be a "
-                                 "readable plain file)");
+      throw CaptureError(waits +
+                         ": it shows the first-run sound setup, so it could not read SOUND.CFG (it must be a "
+                         "readable plain file)");
     }
     throw CaptureError(waits + " (the first-run sound setup needs SOUND.CFG in the current directory)");
   } catch (const platform::VirtualTimeLimitReached&) {

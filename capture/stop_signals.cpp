@@ -28,7 +28,8 @@
 #ifdef __EMSCRIPTEN__
 // Under node: the signal the main thread noted for the worker the capture
 // runs in (capture/node_signals.js), or 0.
-EM_JS(int, vexilune_node_stop_signal, (), { return Module['vexiluneStopSignal'] ? Module['vexiluneStopSignal']() : 0; });
+EM_JS(int, vexilune_node_stop_signal, (),
+      { return Module['vexiluneStopSignal'] ? Module['vexiluneStopSignal']() : 0; });
 #endif
 
 namespace capture {

@@ -37,7 +37,8 @@ std::string FrameRate() {
 // its own speed.
 constexpr int kPipeBytes = 1 << 20;
 
-constexpr const char* kFfmpegMissing = "ffmpeg not found on PATH (install the Debian package ffmpeg, or use --no-video)";
+constexpr const char* kFfmpegMissing =
+    "ffmpeg not found on PATH (install the Debian package ffmpeg, or use --no-video)";
 
 // Writes all of `bytes` into the non-blocking pipe, waiting for room and
 // for a stop signal at once.

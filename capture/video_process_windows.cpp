@@ -1,7 +1,9 @@
 // Windows: ffmpeg.exe is found on PATH by CreateProcessW's own search and
 // started with a pipe on its standard input; its output and errors go where
 // the capture's go.
+// windows.h first: the headers after it need its definitions.
 #include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
 
@@ -84,8 +86,8 @@ bool StartProcess(const std::vector<std::string>& args, HANDLE input, HANDLE out
 
 bool CheckFfmpeg(std::string& error) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  const HANDLE nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
-                                 0, nullptr);
+  const HANDLE nul =
+      CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
   PROCESS_INFORMATION process{};
   const bool started = StartProcess({"ffmpeg", "-hide_banner", "-loglevel", "error", "-version"},
                                     GetStdHandle(STD_INPUT_HANDLE), nul, process, error);
