@@ -8,21 +8,10 @@
 #   node_stopped.sh CAPTURE_JS ASSETS_DIR
 set -u
 capture=$(realpath "$1")
-assets=$(realpath "$2")
-scratch=$(mktemp -d)
-capture_pid=
-cleanup() {
-  [ -n "$capture_pid" ] && kill -KILL "$capture_pid" 2>/dev/null
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-mkdir "$scratch/show" "$scratch/tmp"
-cp "$assets/vexilune.mod" "$assets/vexilune.fnt" "$scratch/show/"
-printf '\x03\x00\xff\xff\xff\xff\xff\xff\xff\xff\x44\xac\x0a\x00' >"$scratch/show/SOUND.CFG"
+. "$(dirname "$0")/common.sh" "$2"
+fresh_show
 cd "$scratch/show" || exit 1
 echo "an older log" >f.csv
-failures=0
-fail() { echo "FAIL $*"; cat "$scratch/err"; failures=$((failures + 1)); }
 left_behind() {
   ls -A | grep -vxE 'vexilune\.mod|vexilune\.fnt|SOUND\.CFG|f\.csv'
   ls -A "$scratch/tmp"
@@ -38,21 +27,11 @@ for signal in INT TERM HUP QUIT USR1; do
     [ "$(ls -A stills 2>/dev/null | wc -l)" -gt 20 ] && break
     sleep 0.025
   done
-  kill -"$signal" "$capture_pid"
-  for _ in $(seq 200); do
-    kill -0 "$capture_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  if kill -0 "$capture_pid" 2>/dev/null; then
+  stop_capture "$signal"
+  if [ "$status" = running ]; then
     fail "$signal: the node capture did not end within 10 s of the first signal"
-    kill -KILL "$capture_pid"
-    wait "$capture_pid"
-    capture_pid=
     continue
   fi
-  wait "$capture_pid"
-  status=$?
-  capture_pid=
   expected=$((128 + $(kill -l "$signal")))
   left=$(left_behind)
   if [ "$status" != "$expected" ] || [ "$(grep -c "^vexilune-capture: stopped by SIG$signal" "$scratch/err")" != 1 ] ||

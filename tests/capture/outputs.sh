@@ -12,25 +12,9 @@
 #   outputs.sh CAPTURE ASSETS_DIR
 set -u
 capture=$(realpath "$1")
-assets=$(realpath "$2")
-scratch=$(mktemp -d)
-reader_pid=
-cleanup() {
-  [ -n "$reader_pid" ] && kill "$reader_pid" 2>/dev/null
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/common.sh" "$2"
 have_ffmpeg=0
 command -v ffmpeg >/dev/null && have_ffmpeg=1
-failures=0
-fail() { echo "FAIL $*"; sed 's/^/    /' "$scratch/err"; failures=$((failures + 1)); }
-
-fresh_show() {
-  rm -rf "$scratch/show" "$scratch/tmp"
-  mkdir "$scratch/show" "$scratch/tmp"
-  cp "$assets/vexilune.mod" "$assets/vexilune.fnt" "$scratch/show/"
-  printf '\x03\x00\xff\xff\xff\xff\xff\xff\xff\xff\x44\xac\x0a\x00' >"$scratch/show/SOUND.CFG"
-}
 
 # Every name in the show's directory and TMPDIR with its type, its link's
 # target and its contents' checksum.

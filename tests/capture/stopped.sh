@@ -11,27 +11,16 @@
 #   stopped.sh CAPTURE ASSETS_DIR
 set -u
 capture=$(realpath "$1")
-assets=$(realpath "$2")
 command -v ffmpeg >/dev/null || { echo "SKIP: ffmpeg is not installed"; exit 77; }
-scratch=$(mktemp -d)
-capture_pid=
-cleanup() {
-  [ -n "$capture_pid" ] && kill -KILL "$capture_pid" 2>/dev/null
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/common.sh" "$2"
 # Job control: a background job of a script would otherwise start with
 # SIGINT ignored, and the capture keeps an ignored signal ignored.
 set -m
-failures=0
-fail() { echo "FAIL $*"; cat "$scratch/err"; failures=$((failures + 1)); }
 
-fresh_show() {
-  rm -rf "$scratch/show" "$scratch/tmp"
-  mkdir "$scratch/show" "$scratch/tmp"
-  cp "$assets/vexilune.mod" "$assets/vexilune.fnt" "$scratch/show/"
-  printf '\x03\x00\xff\xff\xff\xff\xff\xff\xff\xff\x44\xac\x0a\x00' >"$scratch/show/SOUND.CFG"
-  # An older video of the same name, which a stopped capture must keep.
+# The show, and an older video of the same name, which a stopped capture
+# must keep.
+fresh_video_show() {
+  fresh_show
   echo "an older take" >"$scratch/show/out.mkv"
 }
 
@@ -46,7 +35,7 @@ left_behind() {
 # Starts the capture and waits (30 s at most) for its video pass: ffmpeg
 # running and writing the video's temporary. Sets capture_pid, ffmpeg_pid.
 start_video_pass() {
-  fresh_show
+  fresh_video_show
   cd "$scratch/show" || exit 1
   TMPDIR="$scratch/tmp" "$capture" --seed 1 -o out.mkv 2>"$scratch/err" &
   capture_pid=$!
@@ -77,21 +66,12 @@ for signal in INT TERM HUP QUIT USR1; do
       for _ in $(seq 100); do sleeping "$capture_pid" && break; done
       sleeping "$capture_pid" || { fail "$name: the capture never waited on the stopped ffmpeg"; continue; }
     fi
-    kill -"$signal" "$capture_pid"
-    for _ in $(seq 200); do
-      kill -0 "$capture_pid" 2>/dev/null || break
-      sleep 0.05
-    done
-    if kill -0 "$capture_pid" 2>/dev/null; then
+    stop_capture "$signal"
+    if [ "$status" = running ]; then
       fail "$name: the capture did not end within 10 s of the first signal"
-      kill -KILL "$capture_pid" "$ffmpeg_pid" 2>/dev/null
-      wait "$capture_pid"
-      capture_pid=
+      kill -KILL "$ffmpeg_pid" 2>/dev/null
       continue
     fi
-    wait "$capture_pid"
-    status=$?
-    capture_pid=
     expected=$((128 + $(kill -l "$signal")))
     stopped_lines=$(grep -c '^vexilune-capture: stopped by SIG' "$scratch/err")
     other_lines=$(grep -vc '^vexilune-capture: \(seed\|SOUND.CFG selects\|stopped by\)' "$scratch/err")
@@ -133,7 +113,7 @@ limits=(
 )
 for case in "${limits[@]}"; do
   IFS='@' read -r name arguments named <<<"$case"
-  fresh_show
+  fresh_video_show
   cd "$scratch/show" || exit 1
   # Its messages go through a pipe to a writer without the limit.
   # shellcheck disable=SC2086
