@@ -63,8 +63,8 @@ bool WriteToPipe(int fd, const uint8_t* bytes, std::size_t size) {
 // group of its own: Ctrl+C at the terminal reaches only the capture, which
 // then stops ffmpeg itself (a half-fed ffmpeg would print its own
 // complaints about the last frame). `input` becomes its standard input
-// (-1: the capture's); `close_fd` is closed in it; `quiet` sends its
-// standard output to /dev/null. Yields posix_spawnp's error number.
+// (-1: the capture's); `close_fd` is closed in it; `quiet` gives it
+// /dev/null for its standard output (and input, when none is given). Yields posix_spawnp's error number.
 int Spawn(std::vector<std::string> args, int input, int close_fd, bool quiet, pid_t& pid) {
 #ifdef VEXILUNE_CAPTURE_WITHOUT_VIDEO
   // The build for node starts no programs (it never gets this far).
@@ -79,7 +79,10 @@ int Spawn(std::vector<std::string> args, int input, int close_fd, bool quiet, pi
     posix_spawn_file_actions_addclose(&actions, input);
   }
   if (close_fd >= 0) posix_spawn_file_actions_addclose(&actions, close_fd);
-  if (quiet) posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  if (quiet) {
+    if (input < 0) posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  }
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);

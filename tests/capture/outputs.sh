@@ -114,4 +114,21 @@ for case in "${cases[@]}"; do
     fi
   done
 done
+# An ffmpeg that takes every frame and exits 0 without writing: the
+# capture fails, and the older video of that name is kept.
+mkdir "$scratch/bin"
+printf '#!/bin/sh\ncase " $* " in *" -version "*) exit 0 ;; esac\ncat >/dev/null\nexit 0\n' >"$scratch/bin/ffmpeg"
+chmod +x "$scratch/bin/ffmpeg"
+fresh_show
+echo older >"$scratch/show/v.mkv"
+before=$(snapshot)
+(cd "$scratch/show" && PATH="$scratch/bin:$PATH" TMPDIR="$scratch/tmp" timeout 120 "$capture" --seed 1 --square \
+  -o v.mkv 2>"$scratch/err")
+status=$?
+if [ "$status" != 1 ] || [ "$(snapshot)" != "$before" ] ||
+   ! grep -q '^vexilune-capture: ffmpeg ended as if it had succeeded but wrote nothing for v.mkv$' "$scratch/err"; then
+  fail "an ffmpeg that writes nothing: status $status"
+else
+  echo "ok   an ffmpeg that writes nothing: status 1, $(tail -n1 "$scratch/err")"
+fi
 [ "$failures" -eq 0 ]
