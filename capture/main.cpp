@@ -5,6 +5,7 @@
 
 #include <conio.h>
 #include <shellapi.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #endif
@@ -36,17 +37,34 @@ std::vector<std::string> Arguments() {
 }
 
 // Started from Explorer (a double click), the capture has a console of its
-// own, which closes with it.
-bool OwnsItsConsole() {
+// own, which closes with it; from a command prompt it shares one, and under
+// wine in a Unix terminal its parent is not Explorer.
+bool StartedByExplorer() {
   DWORD processes[2];
-  return GetConsoleProcessList(processes, 2) == 1;
+  if (GetConsoleProcessList(processes, 2) != 1) return false;
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return false;
+  const DWORD self = GetCurrentProcessId();
+  DWORD parent = 0;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ProcessID == self) parent = entry.th32ParentProcessID;
+  }
+  bool explorer = false;
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more && parent != 0; more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ProcessID == parent) explorer = _wcsicmp(entry.szExeFile, L"explorer.exe") == 0;
+  }
+  CloseHandle(snapshot);
+  return explorer;
 }
 
 }  // namespace
 
 int main() {
   const std::vector<std::string> args = Arguments();
-  const bool wait_for_key = args.empty() && OwnsItsConsole();
+  const bool wait_for_key = args.empty() && StartedByExplorer();
   const int status = capture::CaptureMain(args);
   if (wait_for_key) {
     std::fputs("\nPress a key to close this window.\n", stderr);
