@@ -338,7 +338,10 @@ int Capture(const Options& options, const Plan& plan, uint32_t seed, OutputFiles
   if (run.stopped_by_capture) Say("the show did not end by itself; Esc pressed");
   if (options.video && !VideoPass(options, plan, run, audio_wav, files)) return 1;
   std::string error;
-  if (!files.Commit(error)) return Fail(error), 1;
+  if (!files.Commit(error)) {
+    Fail(error);
+    return 1;
+  }
   if (options.video) {
     std::fprintf(stderr, "vexilune-capture: %zu frames, %.2f s, written to %s\n", run.frames.size(),
                  static_cast<double>(run.frames.size()) / platform::retrace::kHz, options.output_path.c_str());
