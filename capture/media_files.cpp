@@ -1,9 +1,5 @@
-// WAV (RIFF PCM), PNG (zlib-compressed RGB rows) and the CSV frame log.
+// WAV (RIFF PCM) and the CSV frame log; the PNG encoder is in png_*.cpp.
 #include "capture/media_files.h"
-
-#include <zlib.h>
-
-#include "capture/crc32.h"
 
 #include <array>
 #include <cerrno>
@@ -12,33 +8,18 @@
 #include <cstring>
 #include <fstream>
 
+#include "capture/output_files.h"
+
 namespace capture {
 namespace {
 
-void PutBe32(std::vector<uint8_t>& out, uint32_t value) {
-  for (int i = 3; i >= 0; --i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-bool WriteAll(const std::string& path, const std::vector<uint8_t>& head, const uint8_t* body, std::size_t body_bytes,
-              std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  bool ok = head.empty() || std::fwrite(head.data(), 1, head.size(), file) == head.size();
-  if (ok && body_bytes > 0) ok = std::fwrite(body, 1, body_bytes, file) == body_bytes;
+bool WriteAll(const std::string& path, const uint8_t* bytes, std::size_t size, std::string& error) {
+  std::FILE* file = OpenOutput(path, error);
+  if (file == nullptr) return false;
+  bool ok = size == 0 || std::fwrite(bytes, 1, size, file) == size;
   if (std::fclose(file) != 0) ok = false;
   if (!ok) error = "cannot write " + path + ": " + std::strerror(errno);
   return ok;
-}
-
-void PngChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
-  PutBe32(out, static_cast<uint32_t>(data.size()));
-  const std::size_t start = out.size();
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data.begin(), data.end());
-  PutBe32(out, Crc32(0, std::span<const uint8_t>(out).subspan(start)));
 }
 
 // The 44-byte RIFF header of a PCM WAV file.
@@ -74,11 +55,8 @@ WavFile::~WavFile() {
 
 bool WavFile::Open(const std::string& path, std::string& error) {
   path_ = path;
-  file_ = std::fopen(path.c_str(), "wb");
-  if (file_ == nullptr) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
+  file_ = OpenOutput(path, error);
+  if (file_ == nullptr) return false;
   // Room for the header.
   const std::array<uint8_t, 44> header = WavHeader(AudioTrack{}, 0);
   pending_.assign(header.begin(), header.end());
@@ -141,30 +119,13 @@ bool WriteWav(const std::string& path, const AudioTrack& audio, std::string& err
 }
 
 bool WritePng(const std::string& path, const platform::RgbImage& image, std::string& error) {
-  const std::size_t row_bytes = static_cast<std::size_t>(image.width) * 3;
-  std::vector<uint8_t> raw;
-  raw.reserve((row_bytes + 1) * static_cast<std::size_t>(image.height));
-  for (int y = 0; y < image.height; ++y) {
-    raw.push_back(0);  // filter: none
-    const auto row = image.rgb.begin() + static_cast<std::ptrdiff_t>(y * row_bytes);
-    raw.insert(raw.end(), row, row + static_cast<std::ptrdiff_t>(row_bytes));
-  }
-  uLongf packed_bytes = compressBound(static_cast<uLong>(raw.size()));
-  std::vector<uint8_t> packed(packed_bytes);
-  if (compress2(packed.data(), &packed_bytes, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK) {
-    error = "cannot compress " + path;
-    return false;
-  }
-  packed.resize(packed_bytes);
-  std::vector<uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<uint8_t> header;
-  PutBe32(header, static_cast<uint32_t>(image.width));
-  PutBe32(header, static_cast<uint32_t>(image.height));
-  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, no filter set, no interlace
-  PngChunk(png, "IHDR", header);
-  PngChunk(png, "IDAT", packed);
-  PngChunk(png, "IEND", {});
-  return WriteAll(path, png, nullptr, 0, error);
+  std::FILE* file = OpenOutput(path, error);
+  if (file == nullptr) return false;
+  bool ok = EncodePng(file, image);
+  const int write_error = errno;
+  if (std::fclose(file) != 0) ok = false;
+  if (!ok) error = "cannot write " + path + ": " + std::strerror(write_error != 0 ? write_error : errno);
+  return ok;
 }
 
 std::string FrameLogLine(const FrameRecord& record) {
@@ -179,7 +140,7 @@ std::string FrameLogLine(const FrameRecord& record) {
 bool WriteFrameLog(const std::string& path, const std::vector<FrameRecord>& frames, std::string& error) {
   std::string text = std::string(kFrameLogHeader) + "\n";
   for (const FrameRecord& record : frames) text += FrameLogLine(record) + "\n";
-  return WriteAll(path, {}, reinterpret_cast<const uint8_t*>(text.data()), text.size(), error);
+  return WriteAll(path, reinterpret_cast<const uint8_t*>(text.data()), text.size(), error);
 }
 
 }  // namespace capture

@@ -40,10 +40,16 @@ class WavFile {
   std::vector<uint8_t> pending_;
 };
 
-// Each yields false and a reason when the file cannot be written.
+// Each yields false and a reason when the file cannot be written; each
+// opens its file with OpenOutput.
 bool WriteWav(const std::string& path, const AudioTrack& audio, std::string& error);
 bool WritePng(const std::string& path, const platform::RgbImage& image, std::string& error);
 bool WriteFrameLog(const std::string& path, const std::vector<FrameRecord>& frames, std::string& error);
+
+// `image` as a PNG file (8-bit RGB) into `file`; false when a write fails.
+// Natively libpng's, as the tools write theirs; the Windows and WebAssembly
+// builds carry no libpng and use a zlib-only encoder of the same format.
+bool EncodePng(std::FILE* file, const platform::RgbImage& image);
 
 // One CSV line of the log, without the line end.
 std::string FrameLogLine(const FrameRecord& record);

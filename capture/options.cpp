@@ -53,6 +53,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     } else if (arg == "--log" || arg == "--wav" || arg == "-o") {
       if (!needs(1) || args[i + 1].empty()) return Error(arg + " needs a file name");
       (arg == "--log" ? options.log_path : arg == "--wav" ? options.wav_path : options.output_path) = args[i + 1];
+      if (arg == "-o") options.output_named = true;
       ++i;
     } else if (arg == "--stills") {
       if (!needs(2) || !ParseRange(args[i + 1], options.stills_first, options.stills_last) || args[i + 2].empty()) {
@@ -70,6 +71,14 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     } else {
       return Error("unknown argument '" + arg + "'");
     }
+  }
+  if (!options.video && (options.output_named || options.h264 || options.square)) {
+    std::string unused;
+    for (const auto& [given, name] : {std::pair{options.output_named, "-o"}, std::pair{options.h264, "--h264"},
+                                      std::pair{options.square, "--square"}}) {
+      if (given) unused += std::string(unused.empty() ? "" : ", ") + name;
+    }
+    return Error("--no-video makes no video, so " + unused + " would do nothing: leave out one or the other");
   }
   ParsedOptions parsed;
   parsed.options = options;

@@ -20,6 +20,7 @@ struct Options {
   bool h264 = false;
   bool square = false;
   std::string output_path = "vexilune.mkv";
+  bool output_named = false;  // -o given
 };
 
 struct ParsedOptions {

@@ -9,6 +9,7 @@
 #include "capture/audio_layout.h"
 #include "capture/crc32.h"
 #include "demo/program.h"
+#include "music/sound_config.h"
 #include "platform/core/music_host.h"
 #include "platform/core/retrace.h"
 #include "platform/player/headless_music.h"
@@ -99,8 +100,13 @@ ShowRun RunShow(uint32_t seed, const FrameCallback& on_frame, const AudioOutput&
     run.text_lines = pc.TextLinesUtf8();
     run.sound_device = CardModelName(program.sound);
   } catch (const platform::KeyScriptExhausted&) {
-    throw CaptureError("the program waits for a key at frame " + std::to_string(pc.FramesScannedOut()) +
-                       " (the first-run sound setup needs SOUND.CFG in the current directory)");
+    const std::string waits = "the program waits for a key at frame " + std::to_string(pc.FramesScannedOut());
+    if (music::FindNameIgnoringCase("sound.cfg")) {
+      throw CaptureError(waits +
+                         ": it shows the first-run sound setup, so it could not read SOUND.CFG (it must be a "
+                         "readable plain file)");
+    }
+    throw CaptureError(waits + " (the first-run sound setup needs SOUND.CFG in the current directory)");
   } catch (const platform::VirtualTimeLimitReached&) {
     throw CaptureError("the show did not end, not even after Esc");
   }

@@ -1,7 +1,10 @@
-// Ctrl+C, SIGTERM and a closed terminal's SIGHUP while the capture runs: the
-// handler only notes the signal; the capture sees it between frames and in
-// its waits, stops ffmpeg, removes what it has written and ends as a shell
-// expects of that signal.
+// INT, TERM, HUP, QUIT and USR1 while the capture runs (Ctrl+C, Ctrl+Break
+// and a closed console on Windows): the handler only notes the signal and
+// wakes the capture through a pipe; the capture sees it between frames and
+// in every wait (a write to ffmpeg, ffmpeg's end, a FIFO's reader), stops
+// ffmpeg, removes its temporaries and ends as a shell expects of that
+// signal. The handlers run on whatever thread the system picks; everything
+// else is the capture's one thread.
 #pragma once
 
 #include <stdexcept>
@@ -14,7 +17,7 @@ struct CaptureStopped : std::runtime_error {
   int signal_number;
 };
 
-// Notes INT, TERM and HUP for as long as it lives, then puts the previous
+// Notes the stop signals for as long as it lives, then puts the previous
 // handlers back. A signal that was ignored when the capture started (nohup,
 // a background job of a script) stays ignored.
 class StopSignals {
@@ -29,6 +32,9 @@ class StopSignals {
 int StopSignalNoted();
 // Throws CaptureStopped once a signal has been noted.
 void ThrowIfStopped();
+// A descriptor that becomes readable when a signal is noted (for poll), or
+// -1 where there is none (Windows, or no StopSignals alive).
+int StopSignalDescriptor();
 // Ends the process by `signal_number` with its default action, so that the
 // parent sees the capture killed by it (a shell: status 128 + the number).
 [[noreturn]] void EndBySignal(int signal_number);

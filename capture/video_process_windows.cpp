@@ -1,22 +1,21 @@
-// Windows: ffmpeg.exe is looked for on PATH (';' between folders, with and
-// without ".exe") and started with a pipe on its standard input; its
-// output and errors go where the capture's go.
+// Windows: ffmpeg.exe is found on PATH by CreateProcessW's own search and
+// started with a pipe on its standard input; its output and errors go where
+// the capture's go.
+// windows.h first: the headers after it need its definitions.
 #include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "capture/stop_signals.h"
 #include "capture/video_encoder.h"
 
 namespace capture {
 namespace {
-
-bool IsRegularFile(const std::string& path) {
-  struct _stat64 info {};
-  return _stat64(path.c_str(), &info) == 0 && (info.st_mode & _S_IFREG) != 0;
-}
 
 // One argument quoted as CommandLineToArgvW and the C library read it back.
 std::string Quoted(const std::string& arg) {
@@ -49,33 +48,62 @@ std::string LastError() {
   return "Windows error " + std::to_string(GetLastError());
 }
 
+constexpr const char* kFfmpegMissing =
+    "ffmpeg.exe not found: get a Windows build of ffmpeg (https://ffmpeg.org/download.html), put the folder "
+    "holding ffmpeg.exe on PATH or beside vexilune-capture.exe, or use --no-video";
+
+std::string CommandLine(const std::vector<std::string>& args) {
+  std::string command;
+  for (const std::string& arg : args) {
+    if (!command.empty()) command.push_back(' ');
+    command += Quoted(arg);
+  }
+  return command;
+}
+
+// Starts `args` found as the system finds a program (the capture's folder,
+// then PATH), with the given standard handles.
+bool StartProcess(const std::vector<std::string>& args, HANDLE input, HANDLE output, PROCESS_INFORMATION& process,
+                  std::string& error) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input;
+  startup.hStdOutput = output;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  std::wstring command_line = Wide(CommandLine(args));
+  if (CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+    CloseHandle(process.hThread);
+    return true;
+  }
+  const DWORD code = GetLastError();
+  error = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? std::string(kFfmpegMissing)
+                                                                       : "cannot start ffmpeg: " + LastError();
+  return false;
+}
+
 }  // namespace
 
-std::string FindOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  const std::string dirs = path != nullptr ? path : "";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    const size_t end = std::min(dirs.find(';', start), dirs.size());
-    std::string dir = dirs.substr(start, end - start);
-    if (dir.size() >= 2 && dir.front() == '"' && dir.back() == '"') dir = dir.substr(1, dir.size() - 2);
-    start = end + 1;
-    if (dir.empty()) continue;
-    if (dir.back() != '\\' && dir.back() != '/') dir += '\\';
-    for (const std::string& candidate : {dir + name + ".exe", dir + name}) {
-      if (IsRegularFile(candidate)) return candidate;
-    }
-  }
-  return {};
+bool CheckFfmpeg(std::string& error) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  const HANDLE nul =
+      CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+  PROCESS_INFORMATION process{};
+  const bool started = StartProcess({"ffmpeg", "-hide_banner", "-loglevel", "error", "-version"},
+                                    GetStdHandle(STD_INPUT_HANDLE), nul, process, error);
+  if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
+  if (!started) return false;
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD status = 1;
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hProcess);
+  if (status == 0) return true;
+  error = "ffmpeg on PATH does not run (ffmpeg -version failed)";
+  return false;
 }
 
 bool VideoEncoder::Start(const VideoSettings& settings, std::string& error) {
   settings_ = settings;
-  const std::string ffmpeg = FindOnPath("ffmpeg");
-  if (ffmpeg.empty()) {
-    error = "ffmpeg.exe not found on PATH (put ffmpeg's bin folder on PATH, or use --no-video)";
-    return false;
-  }
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE read_end = nullptr;
   HANDLE write_end = nullptr;
@@ -85,28 +113,14 @@ bool VideoEncoder::Start(const VideoSettings& settings, std::string& error) {
   }
   // Only the read end goes to ffmpeg.
   SetHandleInformation(write_end, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = read_end;
-  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  std::string command;
-  for (const std::string& arg : FfmpegArguments(settings)) {
-    if (!command.empty()) command.push_back(' ');
-    command += Quoted(arg);
-  }
-  std::wstring command_line = Wide(command);
   PROCESS_INFORMATION process{};
-  const BOOL started = CreateProcessW(Wide(ffmpeg).c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
-                                      nullptr, nullptr, &startup, &process);
+  const bool started =
+      StartProcess(FfmpegArguments(settings), read_end, GetStdHandle(STD_OUTPUT_HANDLE), process, error);
   CloseHandle(read_end);
   if (!started) {
-    error = "cannot start " + ffmpeg + ": " + LastError();
     CloseHandle(write_end);
     return false;
   }
-  CloseHandle(process.hThread);
   pipe_fd_ = _open_osfhandle(reinterpret_cast<intptr_t>(write_end), _O_WRONLY | _O_BINARY);
   process_ = process.hProcess;
   if (pipe_fd_ < 0) {
@@ -122,13 +136,14 @@ bool VideoEncoder::Finish(std::string& error) {
   if (pipe_fd_ >= 0) _close(pipe_fd_);
   pipe_fd_ = -1;
   if (process_ == nullptr) return false;
-  WaitForSingleObject(process_, INFINITE);
+  // A stop signal ends the wait; Abandon then ends ffmpeg.
+  while (WaitForSingleObject(process_, 50) == WAIT_TIMEOUT) ThrowIfStopped();
   DWORD status = 1;
   GetExitCodeProcess(process_, &status);
   CloseHandle(process_);
   process_ = nullptr;
   if (status == 0) return true;
-  error = "ffmpeg failed writing " + settings_.output_path + " (exit status " + std::to_string(status) + ")";
+  error = "ffmpeg failed writing " + settings_.output_name + " (exit status " + std::to_string(status) + ")";
   return false;
 }
 

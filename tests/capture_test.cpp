@@ -502,8 +502,37 @@ TEST(CaptureCommand, SaysWhatSoundCfgSelects) {
   }
 }
 
-// Mistakes end with status 1 before anything runs: nothing is written, the
-// show's own files stay as they were, and no stills directory is made.
+// Any Unicode name and a path longer than Windows' old 260 characters are
+// written (natively, and under wine where the capture opens every file by
+// its wide name), and no temporary is left.
+TEST(CaptureCommand, UnicodeNamesAndLongPaths) {
+  ShowDirectory show;
+  const auto utf8 = [](std::u8string_view text) { return std::string(text.begin(), text.end()); };
+  const std::string deep = std::string(120, 'd') + "/" + std::string(120, 'e') + "/" + utf8(u8"\u0436 \u2713");
+  fs::create_directories(fs::path(std::u8string(deep.begin(), deep.end())));
+  const std::string log = deep + "/" + utf8(u8"kuvat \u00e4\u00f6 \u2713.csv");
+  const std::string stills = utf8(u8"stills \u6f22\u5b57");
+  ASSERT_GT(fs::absolute(fs::path(std::u8string(log.begin(), log.end()))).u8string().size(), 260u);
+  ASSERT_EQ(RunCli({"--seed", std::to_string(kSeed), "--no-video", "--log", log, "--stills", "100-100", stills}), 0);
+  const fs::path log_path(std::u8string(log.begin(), log.end()));
+  EXPECT_GT(fs::file_size(log_path), 13000u * 40);
+  EXPECT_TRUE(fs::exists(fs::path(std::u8string(stills.begin(), stills.end())) / "frame000100.png"));
+  const auto names_in = [](const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const std::u8string name = entry.path().filename().u8string();
+      names.emplace(name.begin(), name.end());
+    }
+    return names;
+  };
+  EXPECT_EQ(names_in(fs::path(std::u8string(stills.begin(), stills.end()))), std::set<std::string>{"frame000100.png"});
+  EXPECT_EQ(names_in("."),
+            (std::set<std::string>{std::string(120, 'd'), "SOUND.CFG", stills, "vexilune.fnt", "vexilune.mod"}));
+}
+
+// Mistakes end with status 1, before the show runs where they can be seen
+// then: nothing is written, the show's own files stay as they were, and no
+// stills directory is left.
 TEST(CaptureCommand, ClearErrors) {
   struct Case {
     const char* name;
@@ -527,6 +556,10 @@ TEST(CaptureCommand, ClearErrors) {
       {"log over the module through a link", {"--no-video", "--log", "linked.mod"}},
       {"log and WAV the same file", {"--no-video", "--log", "show.mkv", "--wav", "./show.mkv"}},
       {"video and log the same file", {"--log", "show.mkv", "-o", "show.mkv"}},
+      {"no video, yet a video's name", {"--no-video", "-o", "show.mkv", "--log", "show.csv"}},
+      {"no video, yet its format", {"--no-video", "--h264", "--square", "--log", "show.csv"}},
+      // The show runs, and the range is found to hold none of its frames.
+      {"stills beyond the show's end", {"--no-video", "--stills", "20000-30000", "stills", "--log", "show.csv"}},
   };
   const std::string saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";
   for (const Case& c : cases) {

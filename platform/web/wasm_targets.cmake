@@ -23,6 +23,9 @@ foreach(node_program IN ITEMS vexilune-capture show_bench)
     -sALLOW_MEMORY_GROWTH=1 -sSINGLE_FILE=1 --post-js "${PROJECT_SOURCE_DIR}/platform/web/node_streams.js")
   set_property(TARGET ${node_program} APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/platform/web/node_streams.js")
 endforeach()
+# The capture's show runs in a worker thread, so that signals are heard.
+target_link_options(vexilune-capture PRIVATE --pre-js "${PROJECT_SOURCE_DIR}/capture/node_signals.js")
+set_property(TARGET vexilune-capture APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/capture/node_signals.js")
 
 # The page: the program, its page and its data files in site/.
 set(site_dir "${PROJECT_BINARY_DIR}/site")
