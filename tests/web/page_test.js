@@ -3,7 +3,9 @@
 // music after Space, the goodbye after Esc, and no setup after a reload; a
 // phone's touch screen, the loading bar, the keyboard and the live region,
 // the layout at every size, the card for links.
-//   node page_test.js SITE_DIR PUPPETEER_DIR [SCREENSHOT_DIR]
+// One scenario a run, each in a browser of its own (ctest runs them side by
+// side as web_page_<scenario>); "all" runs them one after another.
+//   node page_test.js SITE_DIR PUPPETEER_DIR SCENARIO|all [SCREENSHOT_DIR]
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -11,7 +13,7 @@ const path = require('path');
 const zlib = require('zlib');
 const { serve } = require('./static_server.js');
 
-const [siteDir, puppeteerDir, shotDir] = process.argv.slice(2);
+const [siteDir, puppeteerDir, scenario, shotDir] = process.argv.slice(2);
 const puppeteer = require(path.join(path.resolve(puppeteerDir), 'node_modules', 'puppeteer-core'));
 const kStoredSetup = '0300ffffffffffffffff44ac0a00';
 
@@ -478,8 +480,7 @@ async function keyboardAndScreenReaders(browser, server) {
 }
 
 // The loading bar with the network slowed down, centred where the picture
-// comes; a file that never arrives ends in a plain message; without
-// JavaScript only the line that says so shows.
+// comes.
 async function loading(browser, server) {
   let page = await freshPage(browser, kStoredSetup);
   await page.setViewport({ width: 1280, height: 800 });
@@ -500,8 +501,12 @@ async function loading(browser, server) {
   await screenshot(page, 'web-loading');
   check(await waitFor(page, screenHas, 'hit space to continue', 30000), 'and the title comes once everything is there');
   await page.browserContext().close();
+}
 
-  page = await freshPage(browser);
+// A file that never arrives ends in a plain message; without page.js a line
+// says so after a while; without JavaScript only the line that says so shows.
+async function stalledLoading(browser, server) {
+  let page = await freshPage(browser);
   await page.evaluateOnNewDocument(() => { window.vexiluneStallMs = 2000; });
   await page.setRequestInterception(true);
   page.on('request', (request) => {
@@ -515,12 +520,15 @@ async function loading(browser, server) {
   check(stalled && stalled.includes('vexilune.mod'), 'a file that never arrives ends in a plain message: ' + JSON.stringify(stalled));
   await page.browserContext().close();
 
-  // page.js itself missing: after a while a line says so.
+  // page.js itself missing: after a while (15 s; 1 s here) a line says so.
   page = await freshPage(browser);
+  await page.evaluateOnNewDocument(() => {
+    document.addEventListener('readystatechange', () => document.documentElement.style.setProperty('--stuck-after', '1s'), { once: true });
+  });
   await page.setRequestInterception(true);
   page.on('request', (request) => (request.url().endsWith('/page.js') ? request.abort() : request.continue()));
   await page.goto(server.url);
-  const stuck = await waitFor(page, () => getComputedStyle(document.getElementById('stuck')).visibility === 'visible', null, 25000);
+  const stuck = await waitFor(page, () => getComputedStyle(document.getElementById('stuck')).visibility === 'visible', null, 10000);
   check(stuck, 'without page.js the loading box says the script did not come');
   await page.browserContext().close();
 
@@ -565,7 +573,7 @@ async function hiddenPageRests(browser, server) {
 
 // What a shared link shows: the title, a description, the card's image and
 // the icons, as a crawler reads them without running anything.
-async function cardForLinks(server) {
+async function cardForLinks(browser, server) {
   const html = (await get(server.url)).body.toString();
   const meta = (attribute, name) => {
     const match = html.match(new RegExp(`<meta ${attribute}="${name}" content="([^"]*)"`));
@@ -591,148 +599,166 @@ async function cardForLinks(server) {
     'a credits line links to the source, a gzip archive the site serves: ' + (archive ? archive.status : 'no link'));
 }
 
+// A fresh profile: the setup, the title, the show with its music after
+// Space, the goodbye after Esc, sharp scaling, a new start without the
+// setup, and full screen.
+async function setupShowAndGoodbye(browser, server) {
+  const page = await (await browser.createBrowserContext()).newPage();
+  page.on('pageerror', (error) => check(false, 'no script error on the page: ' + error.message));
+  const consoleErrors = [];
+  page.on('console', (message) => message.type() === 'error' && consoleErrors.push(message.text()));
+  await page.evaluateOnNewDocument(() => {
+    window.policyViolations = [];
+    document.addEventListener('securitypolicyviolation', (event) => window.policyViolations.push(event.violatedDirective + ' ' + event.blockedURI));
+  });
+  await page.setViewport({ width: 1280, height: 800 });
+  await page.goto(server.url);
+
+  check(await waitFor(page, screenHas, 'Select Sound Card'), 'a fresh profile starts with the sound setup');
+  const setup = await page.evaluate(() => window.vexilune.screenText());
+  check(['Gravis UltraSound', 'Sound Blaster 16 (DSP v4.00+)', 'No Sound', 'Use arrows to select'].every((t) => setup.includes(t)),
+    'the setup screen lists the cards and its help line');
+  await painted(page);
+  const setupPicture = await page.evaluate(canvasPicture);
+  check(setupPicture.width === 640 && setupPicture.height === 400 && setupPicture.corner.join() === '0,0,170',
+    'the text screen is painted on the canvas (640×400, blue background): ' + JSON.stringify(setupPicture.corner));
+
+  // Sound Blaster 16 (four below the highlighted Sound Blaster 1.0), then
+  // the offered port, IRQ, DMA, rate and mode.
+  await press(page, ['ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter', 'Enter', 'Enter', 'Enter', 'Enter', 'Enter']);
+  check(await waitFor(page, screenHas, 'hit space to continue'), 'completing the setup leads to the title screen');
+  const saved = await page.evaluate(() => localStorage.getItem('vexilune/SOUND.CFG'));
+  check(saved !== null && saved.length === 28 && saved.startsWith('03'), 'SOUND.CFG is kept in the browser: ' + saved);
+
+  await press(page, ['Space']);
+  const show = await waitFor(page, () => {
+    const canvas = window.vexilune.frame();
+    return canvas.width === 320 && window.vexilune.framesPlayed() > 0;
+  }, null, 3000);
+  check(show, 'within 3 s of Space the graphics mode is on and the music plays');
+  await sleep(1500);
+  const picture = await page.evaluate(canvasPicture);
+  check(picture.band > 800 && picture.colours > 8, 'the group logo is on the canvas: ' + JSON.stringify(picture));
+  check(picture.outside > 100, 'stars are on the canvas');
+  const before = await page.evaluate(() => window.vexilune.framesPlayed());
+  await sleep(500);
+  const after = await page.evaluate(() => window.vexilune.framesPlayed());
+  const state = await page.evaluate(() => window.vexilune.audioState());
+  check(state === 'running' && after - before > 5000, `the audio runs and samples flow (${state}, ${after - before} frames in 0.5 s)`);
+  // The output takes large buffers, so the context's time moves on by one
+  // at a time; the clock the program reads what is heard by keeps pace
+  // with the page's own clock between them.
+  const clock = await page.evaluate(async () => {
+    const off = { ours: 0, context: 0 };
+    let last = [...window.vexilune.audioClock(), performance.now() / 1000];
+    for (let i = 0; i < 250; ++i) {
+      await new Promise((resolve) => setTimeout(resolve, 4));
+      const now = [...window.vexilune.audioClock(), performance.now() / 1000];
+      const elapsed = now[2] - last[2];
+      off.ours = Math.max(off.ours, Math.abs(now[0] - last[0] - elapsed) * 1000);
+      off.context = Math.max(off.context, Math.abs(now[1] - last[1] - elapsed) * 1000);
+      last = now;
+    }
+    return off;
+  });
+  check(clock.ours < 3 && clock.context > 10,
+    'the heard clock keeps pace with the page\'s while the context time moves by whole buffers: most off in a step, ms ' + JSON.stringify(clock));
+  const policy = await page.evaluate(() => [document.querySelector('meta[http-equiv="Content-Security-Policy"]').content,
+    window.vexilune.audioKind(), window.policyViolations]);
+  check(policy[0] === "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'" && policy[1] === 'AudioWorklet' &&
+    policy[2].length === 0 && consoleErrors.length === 0,
+    'under the strict policy the music plays through the AudioWorklet, nothing refused: ' + JSON.stringify([policy, consoleErrors]));
+  check(await page.evaluate(() => document.activeElement === document.getElementById('screen')), 'the picture holds the focus while the show runs');
+  const scaled = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const box = canvas.getBoundingClientRect();
+    return { width: canvas.width, height: canvas.height, css: [box.width, box.height], ratio: devicePixelRatio };
+  });
+  // 1280×800 less the bar and the credits: about 994×746, which the
+  // canvas holds pixel for pixel, the page having scaled the picture.
+  check(scaled.width === scaled.css[0] * scaled.ratio && scaled.height === scaled.css[1] * scaled.ratio &&
+    Math.abs(scaled.css[0] * 3 - scaled.css[1] * 4) <= 4 && scaled.css[1] > 700,
+    'at 1280×800 the canvas is the 4:3 rectangle of device pixels: ' + JSON.stringify(scaled));
+  await screenshot(page, 'web-1280x800');
+
+  await press(page, ['Escape']);
+  check(await waitFor(page, () => window.vexilune.ended() !== null), 'Esc ends the program');
+  const goodbye = await page.evaluate(() => [window.vexilune.screenText().trim(), window.vexilune.ended().status,
+    !document.getElementById('again').hidden]);
+  check(goodbye[0] === 'brak rules.' && goodbye[1] === 0 && goodbye[2], 'the goodbye screen, and an offer to start again: ' + JSON.stringify(goodbye));
+  const restingState = await waitFor(page, () => window.vexilune.audioState() === 'suspended');
+  check(restingState, 'after the end the audio context rests: ' + (await page.evaluate(() => window.vexilune.audioState())));
+  await painted(page);
+  const goodbyePicture = await page.evaluate(canvasPicture);
+  check(goodbyePicture.width === 640 && goodbyePicture.outside > 0, 'the goodbye line is on the canvas');
+  const sharp = await paintedSharp(page);
+  check(sharp.rows.ok && sharp.columns.ok && (await page.evaluate(() => window.vexilune.scaledHere())),
+    'at 1280×800 the page scales a graphics frame sharp: every row and column the same size, edges blended over two device pixels at most: ' + JSON.stringify(sharp));
+  // Above a couple of million device pixels the canvas holds the whole
+  // multiple and the browser scales it: sharp all the same.
+  await page.setViewport({ width: 2000, height: 1700 });
+  await waitFor(page, () => !window.vexilune.scaledHere());
+  const large = await paintedSharp(page);
+  check(large.rows.ok && large.columns.ok && !(await page.evaluate(() => window.vexilune.scaledHere())),
+    'at 2000×1700 the browser scales the whole multiple, sharp too: ' + JSON.stringify(large));
+  await page.setViewport({ width: 1280, height: 800 });
+
+  // Space held on the goodbye: one new start, and the key's repeats on
+  // the new page do not start the show.
+  await page.keyboard.down('Space');
+  await page.waitForNavigation();
+  check(await waitFor(page, screenHas, 'hit space to continue'), 'Space on the goodbye starts again: the title screen comes without the setup');
+  await page.keyboard.down('Space');
+  await page.keyboard.down('Space');
+  const ignored = await waitFor(page, () => window.vexilune.repeatsIgnored() >= 2);
+  await painted(page);
+  await painted(page);
+  await page.keyboard.up('Space');
+  check(ignored && (await page.evaluate(screenHas, 'hit space to continue')), 'the held Space repeats into nothing on the new page');
+  check(!(await page.evaluate(screenHas, 'Select Sound Card')), 'no setup after the reload');
+
+  const fullScreen = () => (document.fullscreenElement ? document.fullscreenElement.id : 'none');
+  await page.click('#full-screen');
+  const byButton = await waitFor(page, () => document.fullscreenElement !== null);
+  await press(page, ['F11']);
+  const byF11 = await waitFor(page, () => document.fullscreenElement === null);
+  await page.keyboard.down('Alt');
+  await press(page, ['Enter']);
+  await page.keyboard.up('Alt');
+  const byAltEnter = await waitFor(page, () => document.fullscreenElement !== null);
+  check(byButton && byF11 && byAltEnter && (await page.evaluate(fullScreen)) === 'stage',
+    'the button, F11 and Alt+Enter switch full screen');
+}
+
+// Each scenario by the name its ctest entry carries.
+const kScenarios = {
+  show: setupShowAndGoodbye,
+  script_processor: scriptProcessorWithoutWorklets,
+  no_sound: noSoundLeavesTheAudioAtRest,
+  stored_setup: rejectedStoredSetup,
+  phone: phoneCompletesTheShow,
+  layout: layoutAtEverySize,
+  keyboard: keyboardAndScreenReaders,
+  loading: loading,
+  stalls: stalledLoading,
+  hidden: hiddenPageRests,
+  card: cardForLinks,
+  failures: failuresInPlainWords,
+};
+
 async function main() {
+  const names = scenario === 'all' ? Object.keys(kScenarios) : [scenario];
+  const unknown = names.filter((name) => !kScenarios[name]);
+  if (unknown.length > 0) {
+    console.log('FAIL no scenario ' + unknown.join() + '; there are: ' + Object.keys(kScenarios).join(', '));
+    process.exit(2);
+  }
   const server = await serve(path.resolve(siteDir));
   // The sandbox needs user namespaces, which a root process does not get.
   const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
   const browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
   try {
-    const page = await (await browser.createBrowserContext()).newPage();
-    page.on('pageerror', (error) => check(false, 'no script error on the page: ' + error.message));
-    const consoleErrors = [];
-    page.on('console', (message) => message.type() === 'error' && consoleErrors.push(message.text()));
-    await page.evaluateOnNewDocument(() => {
-      window.policyViolations = [];
-      document.addEventListener('securitypolicyviolation', (event) => window.policyViolations.push(event.violatedDirective + ' ' + event.blockedURI));
-    });
-    await page.setViewport({ width: 1280, height: 800 });
-    await page.goto(server.url);
-
-    check(await waitFor(page, screenHas, 'Select Sound Card'), 'a fresh profile starts with the sound setup');
-    const setup = await page.evaluate(() => window.vexilune.screenText());
-    check(['Gravis UltraSound', 'Sound Blaster 16 (DSP v4.00+)', 'No Sound', 'Use arrows to select'].every((t) => setup.includes(t)),
-      'the setup screen lists the cards and its help line');
-    await painted(page);
-    const setupPicture = await page.evaluate(canvasPicture);
-    check(setupPicture.width === 640 && setupPicture.height === 400 && setupPicture.corner.join() === '0,0,170',
-      'the text screen is painted on the canvas (640×400, blue background): ' + JSON.stringify(setupPicture.corner));
-
-    // Sound Blaster 16 (four below the highlighted Sound Blaster 1.0), then
-    // the offered port, IRQ, DMA, rate and mode.
-    await press(page, ['ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter', 'Enter', 'Enter', 'Enter', 'Enter', 'Enter']);
-    check(await waitFor(page, screenHas, 'hit space to continue'), 'completing the setup leads to the title screen');
-    const saved = await page.evaluate(() => localStorage.getItem('vexilune/SOUND.CFG'));
-    check(saved !== null && saved.length === 28 && saved.startsWith('03'), 'SOUND.CFG is kept in the browser: ' + saved);
-
-    await press(page, ['Space']);
-    const show = await waitFor(page, () => {
-      const canvas = window.vexilune.frame();
-      return canvas.width === 320 && window.vexilune.framesPlayed() > 0;
-    }, null, 3000);
-    check(show, 'within 3 s of Space the graphics mode is on and the music plays');
-    await sleep(1500);
-    const picture = await page.evaluate(canvasPicture);
-    check(picture.band > 800 && picture.colours > 8, 'the group logo is on the canvas: ' + JSON.stringify(picture));
-    check(picture.outside > 100, 'stars are on the canvas');
-    const before = await page.evaluate(() => window.vexilune.framesPlayed());
-    await sleep(500);
-    const after = await page.evaluate(() => window.vexilune.framesPlayed());
-    const state = await page.evaluate(() => window.vexilune.audioState());
-    check(state === 'running' && after - before > 5000, `the audio runs and samples flow (${state}, ${after - before} frames in 0.5 s)`);
-    // The output takes large buffers, so the context's time moves on by one
-    // at a time; the clock the program reads what is heard by keeps pace
-    // with the page's own clock between them.
-    const clock = await page.evaluate(async () => {
-      const off = { ours: 0, context: 0 };
-      let last = [...window.vexilune.audioClock(), performance.now() / 1000];
-      for (let i = 0; i < 250; ++i) {
-        await new Promise((resolve) => setTimeout(resolve, 4));
-        const now = [...window.vexilune.audioClock(), performance.now() / 1000];
-        const elapsed = now[2] - last[2];
-        off.ours = Math.max(off.ours, Math.abs(now[0] - last[0] - elapsed) * 1000);
-        off.context = Math.max(off.context, Math.abs(now[1] - last[1] - elapsed) * 1000);
-        last = now;
-      }
-      return off;
-    });
-    check(clock.ours < 3 && clock.context > 10,
-      'the heard clock keeps pace with the page\'s while the context time moves by whole buffers: most off in a step, ms ' + JSON.stringify(clock));
-    const policy = await page.evaluate(() => [document.querySelector('meta[http-equiv="Content-Security-Policy"]').content,
-      window.vexilune.audioKind(), window.policyViolations]);
-    check(policy[0] === "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'" && policy[1] === 'AudioWorklet' &&
-      policy[2].length === 0 && consoleErrors.length === 0,
-      'under the strict policy the music plays through the AudioWorklet, nothing refused: ' + JSON.stringify([policy, consoleErrors]));
-    check(await page.evaluate(() => document.activeElement === document.getElementById('screen')), 'the picture holds the focus while the show runs');
-    const scaled = await page.evaluate(() => {
-      const canvas = document.getElementById('screen');
-      const box = canvas.getBoundingClientRect();
-      return { width: canvas.width, height: canvas.height, css: [box.width, box.height], ratio: devicePixelRatio };
-    });
-    // 1280×800 less the bar and the credits: about 994×746, which the
-    // canvas holds pixel for pixel, the page having scaled the picture.
-    check(scaled.width === scaled.css[0] * scaled.ratio && scaled.height === scaled.css[1] * scaled.ratio &&
-      Math.abs(scaled.css[0] * 3 - scaled.css[1] * 4) <= 4 && scaled.css[1] > 700,
-      'at 1280×800 the canvas is the 4:3 rectangle of device pixels: ' + JSON.stringify(scaled));
-    await screenshot(page, 'web-1280x800');
-
-    await press(page, ['Escape']);
-    check(await waitFor(page, () => window.vexilune.ended() !== null), 'Esc ends the program');
-    const goodbye = await page.evaluate(() => [window.vexilune.screenText().trim(), window.vexilune.ended().status,
-      !document.getElementById('again').hidden]);
-    check(goodbye[0] === 'brak rules.' && goodbye[1] === 0 && goodbye[2], 'the goodbye screen, and an offer to start again: ' + JSON.stringify(goodbye));
-    const restingState = await waitFor(page, () => window.vexilune.audioState() === 'suspended');
-    check(restingState, 'after the end the audio context rests: ' + (await page.evaluate(() => window.vexilune.audioState())));
-    await painted(page);
-    const goodbyePicture = await page.evaluate(canvasPicture);
-    check(goodbyePicture.width === 640 && goodbyePicture.outside > 0, 'the goodbye line is on the canvas');
-    const sharp = await paintedSharp(page);
-    check(sharp.rows.ok && sharp.columns.ok && (await page.evaluate(() => window.vexilune.scaledHere())),
-      'at 1280×800 the page scales a graphics frame sharp: every row and column the same size, edges blended over two device pixels at most: ' + JSON.stringify(sharp));
-    // Above a couple of million device pixels the canvas holds the whole
-    // multiple and the browser scales it: sharp all the same.
-    await page.setViewport({ width: 2000, height: 1700 });
-    await waitFor(page, () => !window.vexilune.scaledHere());
-    const large = await paintedSharp(page);
-    check(large.rows.ok && large.columns.ok && !(await page.evaluate(() => window.vexilune.scaledHere())),
-      'at 2000×1700 the browser scales the whole multiple, sharp too: ' + JSON.stringify(large));
-    await page.setViewport({ width: 1280, height: 800 });
-
-    // Space held on the goodbye: one new start, and the key's repeats on
-    // the new page do not start the show.
-    await page.keyboard.down('Space');
-    await page.waitForNavigation();
-    check(await waitFor(page, screenHas, 'hit space to continue'), 'Space on the goodbye starts again: the title screen comes without the setup');
-    await page.keyboard.down('Space');
-    await page.keyboard.down('Space');
-    const ignored = await waitFor(page, () => window.vexilune.repeatsIgnored() >= 2);
-    await painted(page);
-    await painted(page);
-    await page.keyboard.up('Space');
-    check(ignored && (await page.evaluate(screenHas, 'hit space to continue')), 'the held Space repeats into nothing on the new page');
-    check(!(await page.evaluate(screenHas, 'Select Sound Card')), 'no setup after the reload');
-
-    const fullScreen = () => (document.fullscreenElement ? document.fullscreenElement.id : 'none');
-    await page.click('#full-screen');
-    const byButton = await waitFor(page, () => document.fullscreenElement !== null);
-    await press(page, ['F11']);
-    const byF11 = await waitFor(page, () => document.fullscreenElement === null);
-    await page.keyboard.down('Alt');
-    await press(page, ['Enter']);
-    await page.keyboard.up('Alt');
-    const byAltEnter = await waitFor(page, () => document.fullscreenElement !== null);
-    check(byButton && byF11 && byAltEnter && (await page.evaluate(fullScreen)) === 'stage',
-      'the button, F11 and Alt+Enter switch full screen');
-
-    await scriptProcessorWithoutWorklets(browser, server);
-    await noSoundLeavesTheAudioAtRest(browser, server);
-    await rejectedStoredSetup(browser, server);
-    await phoneCompletesTheShow(browser, server);
-    await layoutAtEverySize(browser, server);
-    await keyboardAndScreenReaders(browser, server);
-    await loading(browser, server);
-    await hiddenPageRests(browser, server);
-    await cardForLinks(server);
-    await failuresInPlainWords(browser, server);
+    for (const name of names) await kScenarios[name](browser, server);
   } finally {
     await browser.close();
     server.close();
