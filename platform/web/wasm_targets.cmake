@@ -48,7 +48,8 @@ set_target_properties(sharp-scaling PROPERTIES OUTPUT_NAME sharp SUFFIX ".wasm" 
 target_compile_options(sharp-scaling PRIVATE -O3 -msimd128)
 target_link_options(sharp-scaling PRIVATE -fno-exceptions -O3 --no-entry -sSTANDALONE_WASM -sTOTAL_STACK=65536
   -sINITIAL_MEMORY=1048576 -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=67108864)
-set(page_files index.html page.js page.css noscript.css audio_output.js sharp.js icon-32.png icon-180.png preview.png)
+set(page_files index.html page.js page_announce.js page_storage.js page_painting.js page_full_screen.js page_audio.js
+  page_touch_keys.js page_loading.js page.css noscript.css audio_output.js sharp.js icon-32.png icon-180.png preview.png)
 set(data_files vexilune.mod vexilune.fnt)
 set(site_copies "")
 foreach(file IN LISTS page_files)
