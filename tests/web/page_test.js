@@ -338,19 +338,38 @@ async function failuresInPlainWords(browser, server) {
   check(setup && note.includes('runs again'), 'refused storage: the setup runs, and the page says it will come again: ' + JSON.stringify(note));
 }
 
-// A phone, held upright and sideways: the on-screen keys answer the setup, a
-// tap on the picture starts the show and its sound, Esc's key ends it, and
-// a tap on the goodbye starts it again.
+// A phone, held upright and sideways: Full screen tapped in the setup takes
+// the on-screen keys along, which answer the setup there; the bar's targets
+// are a finger's size; a tap at the top of the stage (off the picture)
+// starts the show and its sound; Esc's key ends it, and a tap on the goodbye
+// starts it again. The help line says what the keys do at each place.
 async function phoneCompletesTheShow(browser, server) {
   const tapKey = (page, code) => page.tap(`#keys button[data-code="${code}"]`).then(() => sleep(100));
+  const helpLine = (page) => page.evaluate(() => document.getElementById('help').dataset.text);
   for (const [name, width, height] of [['portrait', 390, 844], ['landscape', 844, 390]]) {
     const page = await freshPage(browser);
+    page.on('pageerror', (error) => check(false, `${name} phone: no script error: ` + error.message));
     await page.setViewport({ width, height, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
     await page.goto(server.url);
     check(await waitFor(page, screenHas, 'Select Sound Card'), `${name} phone: the setup comes`);
-    const help = await page.evaluate(() => document.getElementById('help').dataset.text);
-    check(/Tap/.test(help) && !/Space starts/.test(help), `${name} phone: the help line speaks of taps: ` + JSON.stringify(help));
+    const setupHelp = await helpLine(page);
+    check(/keys below/.test(setupHelp) && !/Space starts/.test(setupHelp), `${name} phone: in the setup the help line speaks of the keys below: ` + JSON.stringify(setupHelp));
+    const small = await page.evaluate(() => [...document.querySelectorAll('#bar button, #credits a')]
+      .filter((e) => e.offsetParent !== null).map((e) => [e.id || e.textContent, e.getBoundingClientRect()])
+      .filter(([, r]) => r.width < 44 || r.height < 44).map(([id, r]) => `${id} ${Math.round(r.width)}×${Math.round(r.height)}`));
+    check(small.length === 0, `${name} phone: the bar's buttons and the source link are 44×44 px or more: ` + JSON.stringify(small));
     if (name === 'portrait') await screenshot(page, 'web-phone-setup');
+    await page.tap('#full-screen');
+    const full = await waitFor(page, () => document.fullscreenElement !== null &&
+      document.fullscreenElement.contains(document.getElementById('keys')) && document.fullscreenElement.contains(document.getElementById('stage')));
+    check(full, `${name} phone: Full screen takes the picture and its keys together`);
+    await painted(page);
+    // Every key in full screen is on the screen, and nothing is over it.
+    const unreachable = await page.evaluate(() => [...document.querySelectorAll('#keys button')].filter((e) => e.offsetParent !== null).filter((e) => {
+      const r = e.getBoundingClientRect();
+      return document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2) !== e;
+    }).map((e) => e.textContent));
+    check(unreachable.length === 0, `${name} phone: in full screen every on-screen key can be tapped: ` + JSON.stringify(unreachable));
     // Sound Blaster 16, then Other for the port, typed on the hex keys.
     for (let i = 0; i < 4; ++i) await tapKey(page, 'ArrowDown');
     await tapKey(page, 'Enter');
@@ -368,20 +387,30 @@ async function phoneCompletesTheShow(browser, server) {
     const spoken = await page.evaluate((n) => window.vexilune.announcements().slice(n), spokenBefore);
     check(spoken.join() === '2,2A,2A0', `${name} phone: the live region says the field's value at each key: ` + JSON.stringify(spoken));
     for (let i = 0; i < 5; ++i) await tapKey(page, 'Enter');
-    check(await waitFor(page, screenHas, 'hit space to continue'), `${name} phone: the setup is complete and the title comes`);
+    check(await waitFor(page, screenHas, 'hit space to continue'), `${name} phone: the setup is complete in full screen and the title comes`);
     const saved = await page.evaluate(() => localStorage.getItem('vexilune/SOUND.CFG'));
     check(saved !== null && saved.slice(8, 12) === 'a002', `${name} phone: the setup is kept with port 2A0h: ` + saved);
-    await page.tap('#screen');
+    const titleHelp = await helpLine(page);
+    check(/Tap/.test(titleHelp), `${name} phone: on the title the help line says to tap: ` + JSON.stringify(titleHelp));
+    // A tap at the top of the stage, off the picture.
+    const spot = await page.evaluate(() => {
+      const stage = document.getElementById('stage').getBoundingClientRect();
+      const canvas = document.getElementById('screen').getBoundingClientRect();
+      return canvas.top - stage.top > 8 ? [stage.left + stage.width / 2, stage.top + 4] : [stage.left + 4, stage.top + stage.height / 2];
+    });
+    await page.touchscreen.tap(spot[0], spot[1]);
     const show = await waitFor(page, () => window.vexilune.frame().width === 320 && window.vexilune.framesPlayed() > 0, null, 5000);
-    check(show, `${name} phone: a tap on the picture starts the show and its music`);
+    check(show, `${name} phone: a tap on the stage off the picture (${spot.map(Math.round)}) starts the show and its music`);
+    const showHelp = await helpLine(page);
+    check(/Esc/.test(showHelp) && !/Tap/.test(showHelp), `${name} phone: during the show the help line says how to end it: ` + JSON.stringify(showHelp));
     const layout = await page.evaluate(layoutFacts);
-    check(layout.barLines === 1 && layout.fills, `${name} phone: the bar is one line and the picture fills what is left: ` + JSON.stringify(layout));
+    check(layout.barLines === 1 && layout.fills && layout.covered.length === 0, `${name} phone: in full screen the bar is one line and the picture fills what is left: ` + JSON.stringify(layout));
     if (name === 'portrait') {
       await sleep(1000);
       await screenshot(page, 'web-phone-show');
     }
     await tapKey(page, 'Escape');
-    check(await waitFor(page, () => window.vexilune.ended() !== null), `${name} phone: Esc's key ends the show`);
+    check(await waitFor(page, () => window.vexilune.ended() !== null), `${name} phone: Esc's key in full screen ends the show`);
     await Promise.all([page.waitForNavigation(), page.tap('#screen')]);
     check(await waitFor(page, screenHas, 'hit space to continue'), `${name} phone: a tap on the goodbye starts again`);
     await page.browserContext().close();
@@ -398,11 +427,25 @@ function layoutFacts() {
   const items = [...bar.children].filter((e) => e.offsetParent !== null).map((e) => e.getBoundingClientRect());
   const oneLine = Math.max(...items.map((r) => r.top)) < Math.min(...items.map((r) => r.bottom)) &&
     items.every((r) => r.right <= innerWidth + 0.5);
-  const fills = (Math.abs(canvas.width - stage.width) <= 1 || Math.abs(canvas.height - stage.height) <= 1) &&
-    canvas.width <= stage.width + 0.5 && canvas.height <= stage.height + 0.5 && Math.abs(canvas.width * 3 - canvas.height * 4) <= 4;
+  // The picture keeps 3 px from the stage's edges for its frame and focus ring.
+  const room = { width: stage.width - 6, height: stage.height - 6 };
+  const fills = (Math.abs(canvas.width - room.width) <= 1 || Math.abs(canvas.height - room.height) <= 1) &&
+    canvas.width <= room.width + 0.5 && canvas.height <= room.height + 0.5 && Math.abs(canvas.width * 3 - canvas.height * 4) <= 4;
+  // Nothing over the picture: at a grid of points on it, the topmost
+  // element is the canvas.
+  const covered = [];
+  for (let i = 0; i <= 8; ++i) {
+    for (let j = 0; j <= 8; ++j) {
+      const x = canvas.left + 1 + ((canvas.width - 2) * i) / 8;
+      const y = canvas.top + 1 + ((canvas.height - 2) * j) / 8;
+      const top = document.elementFromPoint(x, y);
+      if (top !== document.getElementById('screen')) covered.push([Math.round(x), Math.round(y), top ? top.id || top.tagName : null]);
+    }
+  }
   return {
     barLines: oneLine ? 1 : 2,
     fills,
+    covered: covered.slice(0, 3),
     canvas: [canvas.width, canvas.height],
     stage: [stage.width, stage.height],
     scrolls: document.documentElement.scrollHeight > innerHeight || document.documentElement.scrollWidth > innerWidth,
@@ -419,9 +462,13 @@ async function layoutAtEverySize(browser, server) {
   for (const [width, height, ratio] of sizes) {
     await page.setViewport({ width, height, deviceScaleFactor: ratio });
     await waitFor(page, (w) => innerWidth === w, width);
+    // A passing note is showing: it takes room beside the picture, not on it.
+    await page.evaluate(() => window.VexilunePage.note('The sound setup is saved in this browser.'));
+    await painted(page);
     await painted(page);
     const layout = await page.evaluate(layoutFacts);
-    check(layout.barLines === 1 && layout.fills && !layout.scrolls, `${width}×${height} at ${ratio}×: one bar line, the picture fills the rest: ` + JSON.stringify(layout));
+    check(layout.barLines === 1 && layout.fills && !layout.scrolls && layout.covered.length === 0,
+      `${width}×${height} at ${ratio}×: one bar line, the picture fills the rest, nothing over it with the note shown: ` + JSON.stringify(layout));
   }
   await page.browserContext().close();
 }
@@ -584,19 +631,50 @@ async function cardForLinks(browser, server) {
   check(title === wanted && meta('property', 'og:title') === wanted && meta('name', 'twitter:title') === wanted && (meta('name', 'description') || '').startsWith(wanted),
     'the title and the description say what it is');
   const pngSize = (bytes) => (bytes.slice(1, 4).toString() === 'PNG' ? [bytes.readUInt32BE(16), bytes.readUInt32BE(20)] : null);
-  const image = await get(server.url + meta('property', 'og:image'));
-  check(meta('name', 'twitter:card') === 'summary_large_image' && meta('name', 'twitter:image') === meta('property', 'og:image') &&
-    String(pngSize(image.body)) === '1200,630', 'Open Graph and Twitter cards with a 1200×630 preview: ' + pngSize(image.body));
+  // Built without a site address: no tag that needs one, and none relative.
+  const addressed = ['og:url', 'og:image', 'twitter:image'].filter((name) => meta('property', name) !== null || meta('name', name) !== null);
+  check(addressed.length === 0 && !/rel="canonical"/.test(html) && !/@SITE_URL@/.test(html),
+    'built without --site-url the card leaves out og:url, og:image, twitter:image and the canonical link: ' + JSON.stringify(addressed));
+  // Built with one (the build's own step on the same template): every
+  // address in the card absolute.
+  const withUrl = path.join(fs.mkdtempSync(path.join(require('os').tmpdir(), 'vexilune-card-')), 'index.html');
+  require('child_process').execFileSync('cmake', [`-DTEMPLATE=${path.join(__dirname, '../../platform/web/page/index.html')}`,
+    `-DOUTPUT=${withUrl}`, `-DSITE_DIR=${path.resolve(siteDir)}`, '-DSITE_URL=https://example.org/vexilune', '-P',
+    path.join(__dirname, '../../platform/web/page_index.cmake')]);
+  const card = fs.readFileSync(withUrl, 'utf8');
+  const cardMeta = (attribute, name) => (card.match(new RegExp(`<meta ${attribute}="${name}" content="([^"]*)"`)) || [])[1];
+  const urls = [cardMeta('property', 'og:url'), cardMeta('property', 'og:image'), cardMeta('name', 'twitter:image'), (card.match(/<link rel="canonical" href="([^"]*)"/) || [])[1]];
+  check(urls.join() === 'https://example.org/vexilune/,https://example.org/vexilune/preview.png,https://example.org/vexilune/preview.png,https://example.org/vexilune/',
+    'with --site-url the card\'s og:url, og:image, twitter:image and canonical link are absolute: ' + JSON.stringify(urls));
+  const image = await get(server.url + 'preview.png');
+  check(cardMeta('name', 'twitter:card') === 'summary_large_image' && String(pngSize(image.body)) === '1200,630' &&
+    cardMeta('property', 'og:image:width') === '1200', 'Open Graph and Twitter cards with a 1200×630 preview: ' + pngSize(image.body));
   const icons = [];
-  for (const match of html.matchAll(/<link rel="(icon|apple-touch-icon)"[^>]* sizes="(\d+)x\d+" href="([^"]+)"/g)) {
+  for (const match of html.matchAll(/<link rel="(icon|apple-touch-icon)"[^>]* sizes="(\d+)x\d+" href="([^"]+\.png)"/g)) {
     const icon = await get(server.url + match[3]);
     icons.push(`${match[1]} ${match[2]}: ${icon.status} ${pngSize(icon.body)}`);
   }
   check(icons.join('; ') === 'icon 32: 200 32,32; apple-touch-icon 180: 200 180,180', 'the icons are there at 32 and 180 px: ' + icons.join('; '));
-  const source = html.match(/<footer id="credits">[^<]*kravent[^<]*<a href="([^"]+)">source<\/a>[^<]*<\/footer>/);
-  const archive = source ? await get(server.url + source[1]) : null;
-  check(archive && archive.status === 200 && archive.body[0] === 0x1f && archive.body[1] === 0x8b,
-    'a credits line links to the source, a gzip archive the site serves: ' + (archive ? archive.status : 'no link'));
+  // Browsers and crawlers ask for /favicon.ico whatever the page says.
+  const favicon = await get(server.url + 'favicon.ico');
+  check(favicon.status === 200 && favicon.body.readUInt16LE(2) === 1 && favicon.body.readUInt16LE(4) >= 1,
+    'favicon.ico is there, an icon file: ' + favicon.status);
+  const source = html.match(/<footer id="credits">([^<]*)<a href="([^"]+)" download>([^<]+)<\/a>[^<]*<\/footer>/);
+  const archive = source ? await get(server.url + source[2]) : null;
+  const size = archive ? (archive.body.length / 1048576).toFixed(1) + ' MB' : null;
+  check(archive && archive.status === 200 && archive.body[0] === 0x1f && archive.body[1] === 0x8b && source[3].includes('download') && source[3].includes(size),
+    'the credits link to the source, a gzip archive the site serves, saying it is a download and its size: ' + JSON.stringify(source && [source[3], size]));
+  // The credits as the show gives them, read from its scene table: the
+  // line after "koodi, musiikki, grafiikka:" names who did it, the group is
+  // the show's last line, and the party is the "… demo" line's.
+  const scenes = fs.readFileSync(path.join(__dirname, '../../demo/timeline.cpp'), 'latin1');
+  const cp437 = (text) => text.replace(/"\s*"/g, '').replace(/\\xEF/g, '∩').replace(/\\x84/g, 'ä');
+  const author = cp437(scenes.match(/"koodi, musiikki, grafiikka:"\),\s*\n\s*Line\([^"]*"([^"]+)"/)[1]);
+  const group = scenes.match(/kEndingLine = "([^"]+)"/)[1];
+  const party = cp437(scenes.match(/"(vorta[^"]*"\s*"[^"]*) demo"/)[1]);
+  const credits = source ? source[1] : '';
+  check(credits.includes(`code, music, graphics: ${author}`) && credits.includes(`${group} presents`) && credits.includes(`made for ${party}`),
+    `the footer credits as the show does (${author}: code, music, graphics; ${group} presents; made for ${party}): ` + JSON.stringify(credits));
 }
 
 // A fresh profile: the setup, the title, the show with its music after
@@ -627,6 +705,8 @@ async function setupShowAndGoodbye(browser, server) {
   // the offered port, IRQ, DMA, rate and mode.
   await press(page, ['ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter', 'Enter', 'Enter', 'Enter', 'Enter', 'Enter']);
   check(await waitFor(page, screenHas, 'hit space to continue'), 'completing the setup leads to the title screen');
+  const audioAtTitle = await page.evaluate(() => window.vexilune.audioState());
+  check(audioAtTitle === 'none', 'the setup\'s keys make no AudioContext; the show\'s Space does: ' + audioAtTitle);
   const saved = await page.evaluate(() => localStorage.getItem('vexilune/SOUND.CFG'));
   check(saved !== null && saved.length === 28 && saved.startsWith('03'), 'SOUND.CFG is kept in the browser: ' + saved);
 
@@ -726,8 +806,8 @@ async function setupShowAndGoodbye(browser, server) {
   await press(page, ['Enter']);
   await page.keyboard.up('Alt');
   const byAltEnter = await waitFor(page, () => document.fullscreenElement !== null);
-  check(byButton && byF11 && byAltEnter && (await page.evaluate(fullScreen)) === 'stage',
-    'the button, F11 and Alt+Enter switch full screen');
+  check(byButton && byF11 && byAltEnter && (await page.evaluate(fullScreen)) === 'show',
+    'the button, F11 and Alt+Enter switch full screen (the picture with its bar)');
 }
 
 // Each scenario by the name its ctest entry carries.

@@ -1,4 +1,4 @@
-// vexilune's page, what it says: the passing note above the picture, and the
+// vexilune's page, what it says: the passing note below the picture, and the
 // live region that screen readers follow, which says what changed on the
 // program's text screen once per change.
 'use strict';
@@ -6,7 +6,7 @@
 (function (page) {
   const $ = (id) => document.getElementById(id);
 
-  // A passing word above the picture.
+  // A passing word below the picture.
   let noteTimer = 0;
   function note(text) {
     $('note').textContent = text;
@@ -48,21 +48,30 @@
   // The lines whose words changed, and of the lines that changed colour only
   // the one that took on the colours another one left (the highlight moved
   // there); a screen that changed all over is read out whole.
+  // A line still being written, dot by dot ("[ initializing    ]"), is said
+  // once, when its brackets have filled ("[ initializing... ]").
+  const stillWriting = (line) => /\s{2,}\]\s*$/.test(line);
+  const held = new Set();
+
   function screenChanged(text, attributes) {
-    $('screen-text').textContent = text;
     const lines = text.split('\n').slice(0, 25);
+    // What a screen reader reads of the screen: its words, not its frames.
+    $('screen-text').textContent = lines.map(plain).join('\n').replace(/\n+$/, '\n');
     const before = shownLines;
     const beforeAttributes = shownAttributes;
     shownLines = lines;
     shownAttributes = attributes;
     if (before === null || beforeAttributes === null) {
-      announce(lines.map(plain).filter(Boolean).join('. '));
+      held.clear();
+      lines.forEach((line, row) => stillWriting(line) && held.add(row));
+      announce(lines.filter((line) => !stillWriting(line)).map(plain).filter(Boolean).join('. '));
       return;
     }
     const worded = [];
     const coloured = [];
     for (let row = 0; row < lines.length; ++row) {
-      if (lines[row] !== before[row]) worded.push(row);
+      if (lines[row] !== before[row] && stillWriting(lines[row])) held.add(row);
+      else if (lines[row] !== before[row]) worded.push(row);
       else if (rowAttributes(attributes, row) !== rowAttributes(beforeAttributes, row)) coloured.push(row);
     }
     // Of the lines that changed colour only, those now in the colours the
@@ -74,7 +83,10 @@
     }
     const rarest = Math.min(...coloured.map((row) => patterns.get(rowAttributes(attributes, row))));
     const marked = coloured.filter((row) => patterns.get(rowAttributes(attributes, row)) === rarest);
-    const said = (row) => (worded.includes(row) ? changedWords(before[row], lines[row]) : plain(lines[row]));
+    const said = (row) => {
+      if (held.delete(row) || !worded.includes(row)) return plain(lines[row]);
+      return changedWords(before[row], lines[row]);
+    };
     const rows = worded.concat(marked).sort((a, b) => a - b);
     announce(rows.map(said).filter(Boolean).join('. '));
   }

@@ -21,9 +21,13 @@
       return typeof window.AudioContext === 'function';
     },
 
-    // In a key handler: browsers start audio only from a user gesture.
-    gesture() {
+    // In a key handler: browsers start audio only from a user gesture. The
+    // context is made at the gesture that starts the show (page.js says
+    // when that is), not at the setup's keys: until then nothing plays, and
+    // a context would only keep the browser's audio threads busy.
+    gesture(opening = false) {
       if (!this.available()) return;
+      if (this.context === null && !opening && !(page.soundMayStart && page.soundMayStart())) return;
       if (this.context === null) {
         // The show only plays, so the output may take large buffers: the
         // browser's audio threads then wake some forty times a second
@@ -54,7 +58,7 @@
     open(pump) {
       if (!this.available()) return false;
       this.resting = false;
-      this.gesture();
+      this.gesture(true);
       if (this.context === null) return false;
       this.status = 0;
       this.report = { frame: 0, at: this.context.currentTime, queued: 0 };

@@ -3,14 +3,15 @@
 'use strict';
 
 (function (page) {
-  const stage = document.getElementById('stage');
+  // The picture goes full screen with its on-screen keys and its bar.
+  const show = document.getElementById('show');
   const note = (text) => page.note(text);
 
   function toggleFullScreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen().catch(() => {});
-    } else if (stage.requestFullscreen) {
-      stage.requestFullscreen().catch(() => note('The browser refused full screen.'));
+    } else if (show.requestFullscreen) {
+      show.requestFullscreen().catch(() => note('The browser refused full screen.'));
     }
   }
 

@@ -4,25 +4,46 @@
 
 (function (page) {
   const kDataFiles = ['vexilune.mod', 'vexilune.fnt'];
+  // What the bar counts: the wasm and the data files.
+  const kLoaded = ['vexilune.wasm', ...kDataFiles];
   // A file from which nothing has come for this long is given up.
   const kStallMs = window.vexiluneStallMs || 20000;
   const $ = (id) => document.getElementById(id);
   const showMessage = (text) => page.showMessage(text);
 
   // --- Loading -----------------------------------------------------------------
-  // Bytes of the wasm and the data files as they arrive, for the bar.
+  // Bytes of the wasm and the data files as they arrive, for the bar,
+  // against the sizes the server promises for them: its Content-Length for
+  // bytes it sends as they are; for bytes it compresses (Content-Encoding)
+  // that is the compressed size while what arrives is counted decompressed,
+  // so there, and before a file's answer has come, the sizes the build wrote
+  // into the page count. The bar shows no more than it knows and never goes
+  // back; without a size for every file it shows what came, and moves.
+  const builtSizes = new Map(($('progress').dataset.sizes || '').split(/\s+/).filter((pair) => /^[^=]+=\d+$/.test(pair))
+    .map((pair) => [pair.split('=')[0], Number(pair.split('=')[1])]));
   const arriving = new Map();
+  let shownFraction = 0;
   function showProgress() {
     let got = 0;
     let total = 0;
-    for (const file of arriving.values()) {
+    let known = true;
+    for (const name of kLoaded) {
+      const file = arriving.get(name) || { got: 0, total: builtSizes.get(name) || 0 };
       got += file.got;
-      total += Math.max(file.total, file.got);
+      if (file.total > 0) total += Math.max(file.total, file.got);
+      else known = false;
     }
-    if (page.failed() || total === 0) return;
-    $('progress').hidden = false;
-    $('progress').value = got / total;
-    $('progress-text').textContent = `${Math.round(got / 1024)} of ${Math.round(total / 1024)} KB`;
+    if (page.failed() || got === 0) return;
+    const progress = $('progress');
+    progress.hidden = false;
+    if (known && total > 0) {
+      shownFraction = Math.max(shownFraction, Math.min(got / total, 1));
+      progress.value = shownFraction;
+      $('progress-text').textContent = `${Math.round((shownFraction * total) / 1024)} of ${Math.round(total / 1024)} KB`;
+    } else {
+      progress.removeAttribute('value');
+      $('progress-text').textContent = `${Math.round(got / 1024)} KB so far`;
+    }
   }
 
   class LoadError extends Error {}
@@ -40,7 +61,8 @@
     return fetch(name, { signal: controller.signal })
       .then((response) => {
         if (!response.ok) throw new LoadError(name + ' (the server answered ' + response.status + ')');
-        file.total = Number(response.headers.get('Content-Length')) || 0;
+        const sent = Number(response.headers.get('Content-Length')) || 0;
+        file.total = sent > 0 && !response.headers.get('Content-Encoding') ? sent : builtSizes.get(name) || 0;
         arriving.set(name, file);
         showProgress();
         if (!response.body) return response.arrayBuffer();
@@ -92,7 +114,10 @@
       const rename = Module.FS.rename;
       Module.FS.rename = (from, to) => {
         rename(from, to);
-        if (/(^|\/)sound\.cfg$/i.test(to)) page.storage.save(Module.FS.readFile(to));
+        if (/(^|\/)sound\.cfg$/i.test(to)) {
+          page.storage.save(Module.FS.readFile(to));
+          page.setupSaved();
+        }
       };
       Module.removeRunDependency('data files');
     }, cannotLoad);
@@ -105,10 +130,19 @@
       showMessage('This browser cannot run WebAssembly, which the show needs. A current Firefox, Chrome, Edge or Safari can.');
       return;
     }
+    // Opened from the disk, the browser gives the page none of its files.
+    if (window.location.protocol === 'file:') {
+      showMessage('This page needs a web server: opened from the disk, the browser refuses it its files. ' +
+        'Start serve.sh (Linux, macOS) or serve.bat (Windows), beside index.html: it serves this folder and opens the page.');
+      return;
+    }
     // Everything at once: the program's script, its wasm and the data files.
     const wasm = loadFile('vexilune.wasm');
     const files = Promise.all(kDataFiles.map(loadFile));
     wasm.catch(cannotLoad);
+    // Said when the program asks for them (installFiles), or not at all if
+    // the wasm failed first.
+    files.catch(() => {});
     const Module = {
       page: hooks,
       preRun: [() => installFiles(Module, files, config)],

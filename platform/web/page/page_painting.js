@@ -112,10 +112,14 @@
     if (firstTitleMs === null && /hit space/i.test($('screen-text').textContent)) firstTitleMs = performance.now();
   }
 
-  // The largest 4:3 rectangle of whole device pixels that the stage holds.
+  // The largest 4:3 rectangle of whole device pixels that the stage holds,
+  // kMarginPx in from its edges: room for the picture's frame and its focus
+  // ring, which then cover none of it.
+  const kMarginPx = 3;
   function fit() {
     const ratio = window.devicePixelRatio || 1;
-    const box = stage.getBoundingClientRect();
+    const outer = stage.getBoundingClientRect();
+    const box = { width: Math.max(outer.width - 2 * kMarginPx, 4), height: Math.max(outer.height - 2 * kMarginPx, 3) };
     let width = Math.floor(box.width * ratio);
     let height = Math.floor(box.height * ratio);
     if (width * 3 > height * 4) width = Math.floor((height * 4) / 3);
@@ -123,8 +127,8 @@
     fitted = { width: Math.max(width, 4), height: Math.max(height, 3), ratio };
     // Centred on whole device pixels: placed half a pixel off, the picture
     // would be resampled on its way to the screen.
-    canvas.style.left = Math.floor((box.width * ratio - fitted.width) / 2) / ratio + 'px';
-    canvas.style.top = Math.floor((box.height * ratio - fitted.height) / 2) / ratio + 'px';
+    canvas.style.left = Math.floor((outer.width * ratio - fitted.width) / 2) / ratio + 'px';
+    canvas.style.top = Math.floor((outer.height * ratio - fitted.height) / 2) / ratio + 'px';
     sizeCanvas();
   }
 

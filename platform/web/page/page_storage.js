@@ -11,7 +11,7 @@
       try {
         const hex = window.localStorage.getItem(kStorageKey);
         if (hex === null) return null;
-        if (!/^([0-9a-f]{2})+$/.test(hex)) {
+        if (!/^([0-9a-f]{2})+$/i.test(hex)) {
           window.localStorage.removeItem(kStorageKey);
           note('The sound setup kept in this browser could not be read, so the page dropped it: the setup runs again.');
           return null;

@@ -10,16 +10,19 @@
 
   // --- Keys ------------------------------------------------------------------
   // The program listens to the whole window. Before it: Tab moves the focus
-  // and never reaches it; a focused button or link takes Enter and Space
-  // itself; and a key already held when the page loaded (the Space that
-  // started it again) repeats into nothing until it is pressed afresh.
+  // and never reaches it; while a button or link of the page has the focus,
+  // the keys are its own (only full screen, F11 or Alt+Enter, still reaches
+  // the program), until the picture takes the focus again; and a key already
+  // held when the page loaded (the Space that started it again) repeats into
+  // nothing until it is pressed afresh.
   const pressedHere = new Set();
   let repeatsIgnored = 0;
   function keyGuard(event) {
     const target = event.target;
     const onControl = target instanceof Element && target !== canvas && target.closest('button, a') !== null;
-    const activates = event.code === 'Enter' || event.code === 'NumpadEnter' || event.code === 'Space';
-    if (event.code === 'Tab' || (onControl && activates && !event.altKey)) {
+    const activates = event.code === 'Enter' || event.code === 'NumpadEnter';
+    const fullScreen = event.code === 'F11' || (event.altKey && activates);
+    if (event.code === 'Tab' || (onControl && !fullScreen)) {
       event.stopImmediatePropagation();
       return;
     }
