@@ -235,8 +235,9 @@ async function noSoundLeavesTheAudioAtRest(browser, server) {
 }
 
 // A SOUND.CFG in the browser's storage that the sound kit rejects (cut
-// short, or far too long): its error line, then the page's offer to forget
-// it, which brings the setup back.
+// short, or far too long): its error line, then every new start (Space, or
+// the button) forgets it and brings the setup back. A setup kept in
+// upper-case hex is read; a cancelled setup is offered again.
 async function rejectedStoredSetup(browser, server) {
   for (const [name, stored] of [['cut short', '0300'], ['2 MB long', '03'.repeat(1 << 20)]]) {
     const page = await freshPage(browser, stored);
@@ -248,10 +249,29 @@ async function rejectedStoredSetup(browser, server) {
       !document.getElementById('forget-again').hidden && document.getElementById('help').dataset.text]);
     check(/^Sound Error: [^\n]+$/.test(text) && status === 1, 'its one Sound Error line is on the text screen: ' + JSON.stringify(text));
     check(offer && offer.includes('did not work'), 'the page offers to forget the setup and start again: ' + JSON.stringify(offer));
-    await Promise.all([page.waitForNavigation(), page.click('#forget-again')]);
-    check(await waitFor(page, screenHas, 'Select Sound Card'), 'forgetting it and starting again brings the setup');
+    if (name === 'cut short') await Promise.all([page.waitForNavigation(), press(page, ['Space'])]);
+    else await Promise.all([page.waitForNavigation(), page.click('#forget-again')]);
+    check(await waitFor(page, screenHas, 'Select Sound Card'), `a new start (${name === 'cut short' ? 'Space' : 'the button'}) forgets it and brings the setup`);
   }
-  const page = await freshPage(browser, 'not hex at all');
+  let page = await freshPage(browser, kStoredSetup.toUpperCase());
+  await page.goto(server.url);
+  check(await waitFor(page, screenHas, 'hit space to continue'), 'a setup kept in upper-case hex is read: the title comes without the setup');
+  await page.browserContext().close();
+
+  page = await freshPage(browser);
+  await page.goto(server.url);
+  await waitFor(page, screenHas, 'Select Sound Card');
+  await press(page, ['Escape']);
+  const offered = await waitFor(page, () => {
+    const again = document.getElementById('again');
+    return window.vexilune.screenText().includes('hit space') && !again.hidden && [again.textContent, document.getElementById('help').dataset.text];
+  }, 'hit space');
+  check(offered && /setup/i.test(offered[0]) && /cancelled/.test(offered[1]), 'after a cancelled setup the page offers to run it again: ' + JSON.stringify(offered));
+  await Promise.all([page.waitForNavigation(), page.click('#again')]);
+  check(await waitFor(page, screenHas, 'Select Sound Card'), 'and the button brings the setup back');
+  await page.browserContext().close();
+
+  page = await freshPage(browser, 'not hex at all');
   await page.goto(server.url);
   const setup = await waitFor(page, screenHas, 'Select Sound Card');
   const [note, kept] = await page.evaluate(() => [document.getElementById('note').textContent, localStorage.getItem('vexilune/SOUND.CFG')]);
@@ -482,6 +502,18 @@ async function keyboardAndScreenReaders(browser, server) {
   await waitFor(page, screenHas, 'hit space to continue');
   const focused = () => (document.activeElement ? document.activeElement.id : '');
   check((await page.evaluate(focused)) === 'screen', 'the picture has the focus on the title');
+  const ring = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const style = getComputedStyle(canvas);
+    return canvas.matches(':focus-visible') && style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2 && style.outlineColor;
+  });
+  check(ring, 'the focused picture shows a focus ring: ' + ring);
+  // Said once each: the title's lines when their dots are complete, the
+  // show's start and its end.
+  const titleSaid = await page.evaluate(() => window.vexilune.announcements());
+  const dotted = titleSaid.filter((a) => /initializing|loading module/.test(a));
+  check(dotted.length === 2 && /initializing\.\.\./.test(dotted[0]) && /loading module\.\.\./.test(dotted[1]),
+    'the title\'s loading lines are said once each, with their dots complete: ' + JSON.stringify(dotted));
   const order = [];
   for (let i = 0; i < 3; ++i) {
     await page.keyboard.press('Tab');
@@ -523,31 +555,86 @@ async function keyboardAndScreenReaders(browser, server) {
   }
   check(said.map((s) => s.join('|')).join(' / ') === 'Sound Blaster 1.5 (DSP v2.00) / Sound Blaster 2.0 (DSP v2.01) / Sound Blaster 1.5 (DSP v2.00)',
     'each arrow press announces the highlighted card, once: ' + JSON.stringify(said));
+  const frames = await page.evaluate(() => (window.vexilune.screenText().match(/[\u2500-\u259f]/g) || []).length);
+  check(frames === 0 && (await page.evaluate(screenHas, 'Select Sound Card')), 'the text a screen reader reads has the words and none of the frames: ' + frames);
+
+  // A focused button takes the keys: the arrows do not move the setup's list
+  // and Enter presses the button; the picture focused again, they are the
+  // program's again.
+  await page.evaluate(() => document.getElementById('forget').focus());
+  const before = await page.evaluate(() => [window.vexilune.screenText(), window.vexilune.announcements().length]);
+  await press(page, ['ArrowDown', 'ArrowDown']);
+  await painted(page);
+  const still = await page.evaluate((b) => window.vexilune.screenText() === b[0] && window.vexilune.announcements().length === b[1], before);
+  await press(page, ['Enter']);
+  const note = await waitFor(page, () => document.getElementById('note').textContent);
+  check(still && /forgotten/.test(note), 'with "Forget setup" focused the arrows stay with the button and Enter presses it: ' + JSON.stringify([still, note]));
+  await page.click('#screen');
+  const n = await page.evaluate(spoken);
+  await press(page, ['ArrowDown']);
+  const moved = await waitFor(page, (k) => window.vexilune.announcements().length > k && window.vexilune.announcements().slice(k), n);
+  check(moved && moved.join().includes('Sound Blaster 2.0'), 'the picture focused again, the arrows move the setup: ' + JSON.stringify(moved));
+  await page.browserContext().close();
+
+  page = await freshPage(browser, kStoredSetup);
+  await page.goto(server.url);
+  await waitFor(page, screenHas, 'hit space to continue');
+  await press(page, ['Space']);
+  await waitFor(page, () => window.vexilune.frame().width === 320, null, 5000);
+  await sleep(1000);
+  await press(page, ['Escape']);
+  await waitFor(page, () => window.vexilune.ended() !== null);
+  const story = await page.evaluate(() => window.vexilune.announcements());
+  const count = (pattern) => story.filter((a) => pattern.test(a)).length;
+  check(count(/The show has started/) === 1 && count(/The show has ended/) === 1,
+    'the show\'s start and its end are said once each: ' + JSON.stringify(story.slice(-4)));
   await page.browserContext().close();
 }
 
-// The loading bar with the network slowed down, centred where the picture
-// comes.
+// The loading bar with the network slowed down, from a host that sends the
+// files as they are (with their Content-Length), one that gzips them with
+// the compressed Content-Length, and one that gzips them in chunks without
+// one: in each the bar counts up to a total it never changes (not full from
+// the first bytes, nor climbing), never goes back, and sits centred where
+// the picture comes.
 async function loading(browser, server) {
-  let page = await freshPage(browser, kStoredSetup);
-  await page.setViewport({ width: 1280, height: 800 });
-  const session = await page.createCDPSession();
-  await session.send('Network.enable');
-  await session.send('Network.emulateNetworkConditions', { offline: false, latency: 40, downloadThroughput: 250000, uploadThroughput: 250000 });
-  await page.goto(server.url, { waitUntil: 'domcontentloaded' });
-  const bar = await waitFor(page, () => {
-    const progress = document.getElementById('progress');
-    if (progress.hidden || progress.value < 0.2 || progress.value > 0.8) return null;
-    const box = document.getElementById('message').getBoundingClientRect();
-    const stage = document.getElementById('stage').getBoundingClientRect();
-    return { value: progress.value, text: document.getElementById('progress-text').textContent,
-      centre: [box.left + box.width / 2 - (stage.left + stage.width / 2), box.top + box.height / 2 - (stage.top + stage.height / 2)] };
-  }, null, 20000);
-  check(bar && /^\d+ of \d{3,} KB$/.test(bar.text) && Math.abs(bar.centre[0]) < 2 && Math.abs(bar.centre[1]) < 2,
-    'at a slow network the bar shows the bytes as they come, centred where the picture goes: ' + JSON.stringify(bar));
-  await screenshot(page, 'web-loading');
-  check(await waitFor(page, screenHas, 'hit space to continue', 30000), 'and the title comes once everything is there');
-  await page.browserContext().close();
+  for (const [name, gzip] of [['plain with Content-Length', null], ['gzip with Content-Length', 'length'], ['gzip chunked', 'chunked']]) {
+    const host = gzip === null ? server : await serve(path.resolve(siteDir), { gzip });
+    const page = await freshPage(browser, kStoredSetup);
+    await page.setViewport({ width: 1280, height: 800 });
+    await page.evaluateOnNewDocument(() => {
+      window.barSeen = [];
+      const look = () => {
+        const progress = document.getElementById('progress');
+        if (progress && !progress.hidden && !document.getElementById('message').hidden) {
+          const box = document.getElementById('message').getBoundingClientRect();
+          const stage = document.getElementById('stage').getBoundingClientRect();
+          window.barSeen.push({ value: progress.hasAttribute('value') ? progress.value : null, text: document.getElementById('progress-text').textContent,
+            centre: [box.left + box.width / 2 - (stage.left + stage.width / 2), box.top + box.height / 2 - (stage.top + stage.height / 2)] });
+        }
+        if (!window.vexilune || !window.vexilune.screenText().includes('hit space')) setTimeout(look, 10);
+      };
+      look();
+    });
+    const session = await page.createCDPSession();
+    await session.send('Network.enable');
+    await session.send('Network.emulateNetworkConditions', { offline: false, latency: 40, downloadThroughput: 250000, uploadThroughput: 250000 });
+    await page.goto(host.url, { waitUntil: 'domcontentloaded' });
+    const title = await waitFor(page, screenHas, 'hit space to continue', 30000);
+    if (gzip === null) await screenshot(page, 'web-loading');
+    const seen = await page.evaluate(() => window.barSeen);
+    const totals = new Set(seen.map((s) => (s.text.match(/ of (\d+) KB$/) || [])[1]));
+    const values = seen.map((s) => s.value);
+    const forwards = values.every((v, i) => v !== null && (i === 0 || v >= values[i - 1]));
+    const midway = values.filter((v) => v > 0.1 && v < 0.9).length;
+    const centred = seen.every((s) => Math.abs(s.centre[0]) < 2 && Math.abs(s.centre[1]) < 2);
+    const counts = seen.every((s) => /^\d+ of \d{3,} KB$/.test(s.text));
+    check(title && seen.length > 10 && counts && totals.size === 1 && forwards && midway > 5 && centred,
+      `loading from a host that sends ${name}: the bar counts against one total, forwards only, through the middle, centred: ` +
+      JSON.stringify({ samples: seen.length, first: seen[0], last: seen[seen.length - 1], totals: [...totals], forwards, midway }));
+    await page.browserContext().close();
+    if (host !== server) host.close();
+  }
 }
 
 // A file that never arrives ends in a plain message; without page.js a line
@@ -810,6 +897,55 @@ async function setupShowAndGoodbye(browser, server) {
     'the button, F11 and Alt+Enter switch full screen (the picture with its bar)');
 }
 
+// axe-core's rules at the setup, the title, the show and the goodbye, on a
+// desktop and on a narrow phone: no violation.
+async function accessibility(browser, server) {
+  const axePath = path.join(path.resolve(puppeteerDir), 'node_modules', 'axe-core', 'axe.min.js');
+  const violations = async (page) => {
+    if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.addScriptTag({ path: axePath });
+    return page.evaluate(async () => (await window.axe.run(document)).violations.map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
+  };
+  for (const [device, viewport] of [['desktop', { width: 1280, height: 800 }], ['phone', { width: 360, height: 640, deviceScaleFactor: 3, isMobile: true, hasTouch: true }]]) {
+    const page = await freshPage(browser);
+    // axe comes in as a script of its own, which the page's policy refuses.
+    await page.setBypassCSP(true);
+    await page.setViewport(viewport);
+    await page.goto(server.url);
+    const at = {};
+    await waitFor(page, screenHas, 'Select Sound Card');
+    at.setup = await violations(page);
+    await press(page, ['ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter', 'Enter', 'Enter', 'Enter', 'Enter', 'Enter']);
+    await waitFor(page, screenHas, 'hit space to continue');
+    at.title = await violations(page);
+    await press(page, ['Space']);
+    await waitFor(page, () => window.vexilune.frame().width === 320, null, 5000);
+    at.show = await violations(page);
+    await press(page, ['Escape']);
+    await waitFor(page, () => window.vexilune.ended() !== null);
+    at.goodbye = await violations(page);
+    const found = Object.entries(at).filter(([, list]) => list.length > 0);
+    check(found.length === 0, `${device}: axe-core finds no violation at the setup, the title, the show and the goodbye: ` + JSON.stringify(found));
+    await page.browserContext().close();
+  }
+}
+
+// Opened from the disk: the page says to start serve.sh (or serve.bat), and
+// nothing fails on the way.
+async function openedFromDisk(browser) {
+  const page = await freshPage(browser);
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto('file://' + path.join(path.resolve(siteDir), 'index.html'));
+  const message = await waitFor(page, () => !document.getElementById('message').hidden && /serve\.sh/.test(document.getElementById('message-text').textContent) &&
+    document.getElementById('message-text').textContent);
+  await sleep(300);
+  check(message && /serve\.bat/.test(message) && !/Reloading/.test(message) && errors.length === 0,
+    'opened from the disk the page says to start serve.sh or serve.bat, and no error follows: ' + JSON.stringify([message, errors]));
+  const scripts = ['serve.sh', 'serve.bat'].filter((name) => fs.existsSync(path.join(siteDir, name)));
+  check(scripts.length === 2 && (fs.statSync(path.join(siteDir, 'serve.sh')).mode & 0o111) !== 0, 'serve.sh (executable) and serve.bat are beside index.html: ' + scripts);
+  await page.browserContext().close();
+}
+
 // Each scenario by the name its ctest entry carries.
 const kScenarios = {
   show: setupShowAndGoodbye,
@@ -824,6 +960,8 @@ const kScenarios = {
   hidden: hiddenPageRests,
   card: cardForLinks,
   failures: failuresInPlainWords,
+  accessibility: accessibility,
+  from_disk: openedFromDisk,
 };
 
 async function main() {
