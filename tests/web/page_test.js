@@ -868,6 +868,18 @@ async function setupShowAndGoodbye(browser, server) {
   const large = await paintedSharp(page);
   check(large.rows.ok && large.columns.ok && !(await page.evaluate(() => window.vexilune.scaledHere())),
     'at 2000×1700 the browser scales the whole multiple, sharp too: ' + JSON.stringify(large));
+  // Where the fit is a whole multiple of the picture (1600×1200, 5× and
+  // 6×), the canvas holds the picture as it is and the browser scales it
+  // nearest (pixelated): the same sharp picture, sharp.wasm idle.
+  await page.setViewport({ width: 1606, height: 1300 });
+  await waitFor(page, () => document.getElementById('screen').style.width === '1600px');
+  const whole = await paintedSharp(page);
+  const held = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    return [canvas.width, canvas.height, canvas.style.imageRendering, window.vexilune.scaledHere()].join();
+  });
+  check(whole.rows.ok && whole.columns.ok && whole.rows.blended === 0 && whole.columns.blended === 0 && held === '320,200,pixelated,false',
+    'at a whole-multiple fit (1600×1200) the browser scales the 320×200 canvas pixelated, every edge sharp: ' + held + ' ' + JSON.stringify(whole));
   await page.setViewport({ width: 1280, height: 800 });
 
   // Space held on the goodbye: one new start, and the key's repeats on

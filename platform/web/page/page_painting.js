@@ -19,13 +19,18 @@
   // the page does both steps itself (the inner loops in sharp.wasm) into a
   // canvas of that rectangle, which the browser then shows as it is; above
   // that, and until sharp.wasm has come (or where it cannot run), the browser
-  // scales the whole multiple as on a graphics card.
+  // scales the whole multiple as on a graphics card. Where the rectangle is
+  // itself a whole multiple of the picture (1600×1200 for 320×200), sharp
+  // scaling is nearest scaling: the canvas holds the picture as it is and
+  // the browser scales it with image-rendering: pixelated, the cheapest way
+  // there is, on a graphics card or not.
   const kScaledHereMaxPixels = 2200000;
   let picture = null;
   let paintPending = false;
   let fitted = { width: 0, height: 0, ratio: 1 };
   let sharp = null;
-  const scaledHere = () => sharp !== null && fitted.width * fitted.height <= kScaledHereMaxPixels;
+  const wholeMultiple = () => picture !== null && fitted.width % picture.width === 0 && fitted.height % picture.height === 0;
+  const scaledHere = () => sharp !== null && !wholeMultiple() && fitted.width * fitted.height <= kScaledHereMaxPixels;
 
   // The renderer names of software rasterisers: SwiftShader (Chromium's),
   // Mesa's llvmpipe, softpipe and swrast, Windows' basic render driver. A
@@ -99,6 +104,8 @@
         const { image, left, top, right, bottom } = scaled;
         context2d.putImageData(image, 0, 0, left, top, right - left, bottom - top);
       }
+    } else if (canvas.width === picture.width && canvas.height === picture.height) {
+      context2d.putImageData(picture, 0, 0);
     } else {
       if (source.width !== picture.width || source.height !== picture.height) {
         source.width = picture.width;
@@ -135,8 +142,10 @@
   function sizeCanvas() {
     const width = picture ? picture.width : 640;
     const height = picture ? picture.height : 400;
-    const across = scaledHere() ? fitted.width : Math.max(1, Math.floor(fitted.width / width)) * width;
-    const down = scaledHere() ? fitted.height : Math.max(1, Math.floor(fitted.height / height)) * height;
+    const whole = wholeMultiple();
+    const across = whole ? width : scaledHere() ? fitted.width : Math.max(1, Math.floor(fitted.width / width)) * width;
+    const down = whole ? height : scaledHere() ? fitted.height : Math.max(1, Math.floor(fitted.height / height)) * height;
+    canvas.style.imageRendering = whole ? 'pixelated' : '';
     scaler = null;
     if (canvas.width !== across || canvas.height !== down) {
       canvas.width = across;
