@@ -666,6 +666,18 @@ async function stalledLoading(browser, server) {
   check(stuck, 'without page.js the loading box says the script did not come');
   await page.browserContext().close();
 
+  // One of the page's other scripts missing: page.js says so at once.
+  page = await freshPage(browser);
+  await page.setRequestInterception(true);
+  page.on('request', (request) => (request.url().endsWith('/page_storage.js') ? request.abort() : request.continue()));
+  await page.goto(server.url);
+  const partial = await waitFor(page, () => {
+    const line = document.getElementById('stuck');
+    return getComputedStyle(line).visibility === 'visible' && line.textContent;
+  }, null, 3000);
+  check(partial && partial.includes('could not load all its scripts'), 'without one of its other scripts the loading box says so: ' + JSON.stringify(partial));
+  await page.browserContext().close();
+
   page = await freshPage(browser);
   await page.setJavaScriptEnabled(false);
   await page.goto(server.url);
