@@ -502,10 +502,14 @@ async function keyboardAndScreenReaders(browser, server) {
   await waitFor(page, screenHas, 'hit space to continue');
   const focused = () => (document.activeElement ? document.activeElement.id : '');
   check((await page.evaluate(focused)) === 'screen', 'the picture has the focus on the title');
+  // The ring is drawn by the frame around the picture, behind it.
   const ring = await page.evaluate(() => {
     const canvas = document.getElementById('screen');
-    const style = getComputedStyle(canvas);
-    return canvas.matches(':focus-visible') && style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2 && style.outlineColor;
+    const frame = document.getElementById('frame');
+    const style = getComputedStyle(frame);
+    const [a, b] = [canvas.getBoundingClientRect(), frame.getBoundingClientRect()];
+    const around = a.left === b.left && a.top === b.top && a.width === b.width && a.height === b.height;
+    return canvas.matches(':focus-visible') && around && style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2 && style.outlineColor;
   });
   check(ring, 'the focused picture shows a focus ring: ' + ring);
   // Said once each: the title's lines when their dots are complete, the

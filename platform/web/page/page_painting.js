@@ -7,6 +7,7 @@
   const $ = (id) => document.getElementById(id);
   const canvas = $('screen');
   const stage = $('stage');
+  const frame = $('frame');
 
   // --- Screen ----------------------------------------------------------------
   // Scaling is "sharp": the picture at the largest whole multiple of its
@@ -154,6 +155,10 @@
     if (picture !== null) paint();
     canvas.style.width = fitted.width / fitted.ratio + 'px';
     canvas.style.height = fitted.height / fitted.ratio + 'px';
+    // The frame around the picture (and its focus ring) is an element of
+    // its own behind the canvas: drawn on the canvas itself, it would have
+    // the compositor redraw it with every picture.
+    Object.assign(frame.style, { left: canvas.style.left, top: canvas.style.top, width: canvas.style.width, height: canvas.style.height });
   }
 
   page.loadSharp = loadSharp;
