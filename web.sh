@@ -9,11 +9,18 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 serve=1
-case "${1:-}" in
-  "") ;;
-  --build) serve=0 ;;
-  *) echo "usage: ./web.sh [--build]" >&2; exit 2 ;;
-esac
+site_url=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build) serve=0 ;;
+    # The page's address where it is published: its card for shared links
+    # then carries absolute og:url, og:image, twitter:image and a canonical link.
+    --site-url) [ $# -ge 2 ] || { echo "usage: ./web.sh [--build] [--site-url URL]" >&2; exit 2; }
+                site_url="$2"; shift ;;
+    *) echo "usage: ./web.sh [--build] [--site-url URL]" >&2; exit 2 ;;
+  esac
+  shift
+done
 build_dir="${WEB_BUILD_DIR:-build-web}"
 source scripts/build-lock.sh
 hold_build_lock "$build_dir" web.sh
@@ -23,12 +30,14 @@ scripts/install-deps.sh web --log "$log"
 # emcc's JavaScript optimiser finds Debian's acorn only here.
 export NODE_PATH=/usr/share/nodejs
 echo "Building vexilune for the web (full log: $log)"
+[ -n "$site_url" ] ||
+  echo "web.sh: no --site-url given: the page's card leaves out og:url, og:image, twitter:image and the canonical link"
 # VEXILUNE_WERROR=ON (as the tests pass it on from a build that has it)
 # makes a compiler warning an error here too.
 if ! { scripts/web-deps.sh libxmp "$build_dir/deps/libxmp" &&
        scripts/web-deps.sh zlib "$build_dir/deps/zlib" &&
        emcmake cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-         -DVEXILUNE_WERROR="${VEXILUNE_WERROR:-OFF}" &&
+         -DVEXILUNE_WERROR="${VEXILUNE_WERROR:-OFF}" -DVEXILUNE_SITE_URL="$site_url" &&
        cmake --build "$build_dir"; } >>"$log" 2>&1; then
   cat "$log" >&2
   echo "web.sh: the build failed (log above, kept in $log)" >&2

@@ -164,9 +164,9 @@ async function cpuWindow(browser, seconds) {
   return { renderer: share('renderer'), gpu: share('gpu-process'), all: (100 * [...byType.values()].reduce((a, b) => a + b, 0)) / wall, threads };
 }
 
-async function showPlaying(browser, url) {
+async function showPlaying(browser, url, viewport = { width: 1280, height: 800 }) {
   const page = await browser.newPage();
-  await page.setViewport({ width: 1280, height: 800 });
+  await page.setViewport(viewport);
   await page.evaluateOnNewDocument((hex) => localStorage.setItem('vexilune/SOUND.CFG', hex), kSoundConfig.toString('hex'));
   await page.goto(url);
   await page.waitForFunction(() => window.vexilune && window.vexilune.screenText().includes('hit space'), { timeout: 20000 });
@@ -176,34 +176,58 @@ async function showPlaying(browser, url) {
 }
 
 const figure = (m) => `renderer ${m.renderer.toFixed(1)} % + GPU ${m.gpu.toFixed(1)} % = ${(m.renderer + m.gpu).toFixed(1)} % (all processes ${m.all.toFixed(1)} %)`;
+const cost = (m) => m.renderer + m.gpu;
 
-// The show's page against a bare page that puts one 320×200 frame at 70 Hz
-// with CSS scaling, in turn in the same browser; then the show's page while
-// hidden behind another tab; then navigation to the first title picture.
+// The show's page against the two bare pages (bare/: the put page, CSS
+// stretching its 320×200 canvas; the sharp page, nearest to the whole
+// multiple and one smooth draw to the fit), each at the size the show's
+// picture takes, in turn in the same browser, at 1280×800 and where the fit
+// is a whole multiple (1600×1200); then the show's page while hidden behind
+// another tab; then navigation to the first title picture.
 async function pageCosts() {
   const server = await serve(siteDir);
   const bare = await serve(path.join(__dirname, 'bare'));
   const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
   const browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
+  const measure = async (open) => {
+    const page = await open();
+    await sleep(2000);
+    const m = await cpuWindow(browser, kCpuWindowS);
+    await page.close();
+    return m;
+  };
+  const barePage = (viewport, fit, sharp) => async () => {
+    const page = await browser.newPage();
+    await page.setViewport(viewport);
+    await page.goto(`${bare.url}?w=${fit[0]}&h=${fit[1]}${sharp ? '&sharp=1' : ''}`);
+    return page;
+  };
   try {
-    const ratios = [];
-    for (let round = 0; round < kPageRounds; ++round) {
-      const barePage = await browser.newPage();
-      await barePage.setViewport({ width: 1280, height: 800 });
-      await barePage.goto(bare.url);
-      await sleep(2000);
-      const bareCost = await cpuWindow(browser, kCpuWindowS);
-      await barePage.close();
-      const page = await showPlaying(browser, server.url);
-      const showCost = await cpuWindow(browser, kCpuWindowS);
-      await page.close();
-      ratios.push((showCost.renderer + showCost.gpu) / (bareCost.renderer + bareCost.gpu));
-      console.log(`  round ${round + 1}: bare put page ${figure(bareCost)}`);
-      console.log(`           the show     ${figure(showCost)}`);
-      console.log(`           busiest threads, bare: ${bareCost.threads.join(', ')}`);
-      console.log(`           busiest threads, show: ${showCost.threads.join(', ')}`);
+    const sizes = [['1280×800', { width: 1280, height: 800 }, 'sharp', 1.15], ['1600×1200 fit', { width: 1606, height: 1300 }, 'put', 1.3]];
+    for (const [name, viewport, against, target] of sizes) {
+      const ratios = { put: [], sharp: [] };
+      for (let round = 0; round < kPageRounds; ++round) {
+        let fit = null;
+        const show = await measure(async () => {
+          const page = await showPlaying(browser, server.url, viewport);
+          fit = await page.evaluate(() => ['width', 'height'].map((side) => parseFloat(document.getElementById('screen').style[side])));
+          return page;
+        });
+        const put = await measure(barePage(viewport, fit, false));
+        const sharp = await measure(barePage(viewport, fit, true));
+        ratios.put.push(cost(show) / cost(put));
+        ratios.sharp.push(cost(show) / cost(sharp));
+        console.log(`  ${name}, round ${round + 1} (picture ${fit.join('×')} CSS px):`);
+        console.log(`    the show        ${figure(show)}`);
+        console.log(`    bare put page   ${figure(put)}`);
+        console.log(`    bare sharp page ${figure(sharp)}`);
+        console.log(`    busiest threads, show: ${show.threads.join(', ')}`);
+      }
+      for (const kind of ['put', 'sharp']) {
+        const goal = kind === against ? ` (target ≤ ${target})` : '';
+        console.log(`${name}: the show's page / the bare ${kind} page, renderer + GPU, round by round: median ${median(ratios[kind]).toFixed(2)}, spread ${spread(ratios[kind])}${goal}`);
+      }
     }
-    if (ratios.length > 0) console.log(`the show's page / the bare put page, renderer + GPU, round by round: median ${median(ratios).toFixed(2)}, spread ${spread(ratios)} (target ≤ 1.2)`);
 
     const page = await showPlaying(browser, server.url);
     const other = await browser.newPage();

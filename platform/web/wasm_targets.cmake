@@ -53,7 +53,8 @@ set_target_properties(sharp-scaling PROPERTIES OUTPUT_NAME sharp SUFFIX ".wasm" 
 target_compile_options(sharp-scaling PRIVATE -O3 -msimd128)
 target_link_options(sharp-scaling PRIVATE -fno-exceptions -O3 --no-entry -sSTANDALONE_WASM -sTOTAL_STACK=65536
   -sINITIAL_MEMORY=1048576 -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=67108864)
-set(page_files index.html page.js page.css noscript.css audio_output.js sharp.js icon-32.png icon-180.png preview.png)
+set(page_files page.js page_announce.js page_storage.js page_painting.js page_full_screen.js page_audio.js
+  page_touch_keys.js page_loading.js page.css noscript.css audio_output.js sharp.js icon-32.png icon-180.png favicon.ico preview.png serve.sh serve.bat)
 set(data_files vexilune.mod vexilune.fnt)
 set(site_copies "")
 foreach(file IN LISTS page_files)
@@ -73,3 +74,12 @@ add_custom_target(web-site ALL
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${site_copies} "${site_dir}"
   DEPENDS ${site_copies}
   COMMENT "Copying the page and its data files into site/")
+# index.html from its template, with the sizes of what it loads and the
+# site's address for the card (./web.sh --site-url; without it the tags that
+# need one are left out).
+set(VEXILUNE_SITE_URL "" CACHE STRING "The page's address on the web, for its card's absolute links")
+add_custom_target(web-index ALL
+  COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${web_dir}/page/index.html -DOUTPUT=${site_dir}/index.html -DSITE_DIR=${site_dir}
+          "-DSITE_URL=${VEXILUNE_SITE_URL}" -P ${web_dir}/page_index.cmake
+  COMMENT "Writing site/index.html")
+add_dependencies(web-index vexilune-web web-source web-site)

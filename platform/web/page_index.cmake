@@ -1,0 +1,30 @@
+# Writes the page's index.html from its template: the sizes of the files the
+# page loads (for the loading bar, where the server's own sizes are those of
+# compressed bytes), the source archive's size for its link, and the site's
+# address for the card's tags that need one (left out without it).
+#   cmake -DTEMPLATE=… -DOUTPUT=… -DSITE_DIR=… -DSITE_URL=… -P page_index.cmake
+cmake_policy(VERSION 3.20)
+file(READ "${TEMPLATE}" html)
+set(sizes "")
+foreach(name IN ITEMS vexilune.wasm vexilune.mod vexilune.fnt)
+  file(SIZE "${SITE_DIR}/${name}" size)
+  string(APPEND sizes " ${name}=${size}")
+endforeach()
+string(STRIP "${sizes}" sizes)
+string(REPLACE "@FILE_SIZES@" "${sizes}" html "${html}")
+file(SIZE "${SITE_DIR}/vexilune-source.tar.gz" source_size)
+math(EXPR tenths "(${source_size} * 10 + 524288) / 1048576")
+math(EXPR whole "${tenths} / 10")
+math(EXPR tenth "${tenths} % 10")
+string(REPLACE "@SOURCE_SIZE@" "${whole}.${tenth} MB" html "${html}")
+if(SITE_URL STREQUAL "")
+  string(REGEX REPLACE "[^\n]*@SITE_URL@[^\n]*\n" "" html "${html}")
+else()
+  if(NOT SITE_URL MATCHES "/$")
+    string(APPEND SITE_URL "/")
+  endif()
+  string(REPLACE "@SITE_URL@" "${SITE_URL}" html "${html}")
+endif()
+file(WRITE "${OUTPUT}.new" "${html}")
+file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.new")
