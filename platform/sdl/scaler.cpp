@@ -67,16 +67,17 @@ void PaintSpans(std::span<const uint32_t> source, std::span<const RowSpan> spans
     const int rows = map.row_start[span.row + 1] - map.row_start[span.row];
     if (rows == 0) continue;
     const uint32_t* in = source.data() + static_cast<std::ptrdiff_t>(span.row) * map.source_width;
-    uint32_t* first = window.pixels +
-                      static_cast<std::ptrdiff_t>(map.picture.y + map.row_start[span.row]) * window.pitch_pixels +
-                      map.picture.x + map.column_start[span.left];
-    uint32_t* out = first;
+    uint32_t* out = window.pixels +
+                    static_cast<std::ptrdiff_t>(map.picture.y + map.row_start[span.row]) * window.pitch_pixels +
+                    map.picture.x + map.column_start[span.left];
+    // Each source pixel goes straight to every window row that shows it:
+    // a span is a few pixels, too short for a copy of the first row to pay.
     for (int x = span.left; x < span.right; ++x) {
-      for (int run = map.column_run[x]; run > 0; --run) *out++ = in[x];
+      const uint32_t pixel = in[x];
+      for (int run = map.column_run[x]; run > 0; --run, ++out) {
+        for (int r = 0; r < rows; ++r) out[static_cast<std::ptrdiff_t>(r) * window.pitch_pixels] = pixel;
+      }
     }
-    const std::size_t bytes = sizeof(uint32_t) * static_cast<std::size_t>(out - first);
-    for (int r = 1; r < rows; ++r)
-      std::memcpy(first + static_cast<std::ptrdiff_t>(r) * window.pitch_pixels, first, bytes);
   }
 }
 
