@@ -63,13 +63,27 @@ void ScaleFrame(std::span<const uint32_t> source, const ScaleMap& map, uint32_t 
 
 void PaintSpans(std::span<const uint32_t> source, std::span<const RowSpan> spans, const ScaleMap& map,
                 WindowPixels window) {
-  for (const RowSpan& span : spans) {
+  const auto window_at = [&](const RowSpan& span) {
+    return window.pixels + static_cast<std::ptrdiff_t>(map.picture.y + map.row_start[span.row]) * window.pitch_pixels +
+           map.picture.x + map.column_start[span.left];
+  };
+  // In the window the lines were last read by the display server, a frame
+  // ago: each span's lines are asked for (to be written) a few spans ahead.
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    if (i + kAhead < spans.size()) {
+      const RowSpan& ahead = spans[i + kAhead];
+      uint32_t* at = window_at(ahead);
+      const int ahead_rows = map.row_start[ahead.row + 1] - map.row_start[ahead.row];
+      for (int r = 0; r < ahead_rows; ++r) {
+        __builtin_prefetch(at + static_cast<std::ptrdiff_t>(r) * window.pitch_pixels, 1);
+      }
+    }
+    const RowSpan& span = spans[i];
     const int rows = map.row_start[span.row + 1] - map.row_start[span.row];
     if (rows == 0) continue;
     const uint32_t* in = source.data() + static_cast<std::ptrdiff_t>(span.row) * map.source_width;
-    uint32_t* out = window.pixels +
-                    static_cast<std::ptrdiff_t>(map.picture.y + map.row_start[span.row]) * window.pitch_pixels +
-                    map.picture.x + map.column_start[span.left];
+    uint32_t* out = window_at(span);
     // Each source pixel goes straight to every window row that shows it:
     // a span is a few pixels, too short for a copy of the first row to pay.
     for (int x = span.left; x < span.right; ++x) {
