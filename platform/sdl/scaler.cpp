@@ -36,6 +36,11 @@ namespace {
 
 void FillRow(uint32_t* row, int count, uint32_t value) { std::fill(row, row + count, value); }
 
+// Up to this many source columns (the stars' spans) a span is written
+// straight into all its window rows; a longer one is written once and copied
+// down, which the block copy does faster.
+constexpr int kShortSpanColumns = 16;
+
 }  // namespace
 
 void ScaleFrame(std::span<const uint32_t> source, const ScaleMap& map, uint32_t black, WindowPixels window) {
@@ -83,14 +88,25 @@ void PaintSpans(std::span<const uint32_t> source, std::span<const RowSpan> spans
     const int rows = map.row_start[span.row + 1] - map.row_start[span.row];
     if (rows == 0) continue;
     const uint32_t* in = source.data() + static_cast<std::ptrdiff_t>(span.row) * map.source_width;
-    uint32_t* out = window_at(span);
-    // Each source pixel goes straight to every window row that shows it:
-    // a span is a few pixels, too short for a copy of the first row to pay.
-    for (int x = span.left; x < span.right; ++x) {
-      const uint32_t pixel = in[x];
-      for (int run = map.column_run[x]; run > 0; --run, ++out) {
-        for (int r = 0; r < rows; ++r) out[static_cast<std::ptrdiff_t>(r) * window.pitch_pixels] = pixel;
+    uint32_t* const first = window_at(span);
+    uint32_t* out = first;
+    if (span.right - span.left <= kShortSpanColumns) {
+      // Each source pixel goes straight to every window row that shows it.
+      for (int x = span.left; x < span.right; ++x) {
+        const uint32_t pixel = in[x];
+        for (int run = map.column_run[x]; run > 0; --run, ++out) {
+          for (int r = 0; r < rows; ++r) out[static_cast<std::ptrdiff_t>(r) * window.pitch_pixels] = pixel;
+        }
       }
+      continue;
+    }
+    // A long span: its first window row, then block copies of it below.
+    for (int x = span.left; x < span.right; ++x) {
+      for (int run = map.column_run[x]; run > 0; --run) *out++ = in[x];
+    }
+    const std::size_t bytes = sizeof(uint32_t) * static_cast<std::size_t>(out - first);
+    for (int r = 1; r < rows; ++r) {
+      std::memcpy(first + static_cast<std::ptrdiff_t>(r) * window.pitch_pixels, first, bytes);
     }
   }
 }
