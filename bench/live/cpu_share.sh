@@ -20,7 +20,7 @@ hz=$(getconf CLK_TCK)
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 load() { cut -d' ' -f1 /proc/loadavg; }
 # Sets cpu_pct and x_pct: the CPU share of $program_pid and of the X server
-# over the next $seconds.
+# over the next $seconds (and cpu_exact, unrounded, for the medians).
 measure() {
   local start_ticks start_x_ticks start_ns end_ticks end_x_ticks end_ns
   start_ticks=$(ticks "$program_pid")
@@ -30,11 +30,12 @@ measure() {
   end_ticks=$(ticks "$program_pid")
   end_x_ticks=$(ticks "$xvfb_pid")
   end_ns=$(date +%s%N)
-  read -r cpu_s wall_s cpu_pct x_pct < <(awk -v t=$(( end_ticks - start_ticks )) \
+  read -r cpu_s wall_s cpu_pct x_pct cpu_exact < <(awk -v t=$(( end_ticks - start_ticks )) \
     -v x=$(( end_x_ticks - start_x_ticks )) -v hz="$hz" -v ns=$(( end_ns - start_ns )) 'BEGIN {
-    wall = ns / 1e9; printf "%.2f %.2f %.1f %.1f\n", t / hz, wall, 100 * t / hz / wall, 100 * x / hz / wall }')
+    wall = ns / 1e9; share = 100 * t / hz / wall
+    printf "%.2f %.2f %.1f %.1f %.4f\n", t / hz, wall, share, 100 * x / hz / wall, share }')
 }
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+median() { sort -g | awk '{ v[NR] = $1 } END { printf "%.2f\n", v[int((NR + 1) / 2)] }'; }
 
 show_runs=() bare_runs=()
 for pair in $(seq "$pairs"); do
@@ -65,7 +66,7 @@ for pair in $(seq "$pairs"); do
   echo "(the X server meanwhile: $x_pct % of one core; load average $load_before to $(load))"
   echo "vexilune peak resident memory so far: $(awk -v kb="$peak_kb" 'BEGIN { printf "%.1f MB", kb / 1024 }')"
   echo "exit code $program_status, last line: $(tail -n1 "$scratch/stdout")"
-  show_runs+=("$cpu_pct")
+  show_runs+=("$cpu_exact")
 
   if [ ! -x "$bare" ]; then
     echo "bare put program: not built ($bare)"
@@ -81,7 +82,7 @@ for pair in $(seq "$pairs"); do
   wait_for_exit 10
   echo "bare put program: $cpu_pct % of one core (CPU $cpu_s s over $wall_s s wall)"
   echo "(the X server meanwhile: $x_pct % of one core; load average $load_before to $(load))"
-  bare_runs+=("$cpu_pct")
+  bare_runs+=("$cpu_exact")
 done
 if [ "$pairs" -gt 1 ]; then
   show_median=$(printf '%s\n' "${show_runs[@]}" | median)
