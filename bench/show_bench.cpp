@@ -1,17 +1,21 @@
 // The whole show on the headless PC (composition, presentation and music)
 // against libxmp rendering the same audio frames alone into one reused
-// buffer, the floor the show's music sets; and what each scene's frames cost:
-// the wall time between successive scan-outs, by scene.
+// buffer, the floor the show's music sets, and against that render with a
+// 64000-byte copy and clear per presented frame, the floor of a presentation
+// that copies; and what each scene's frames cost: the wall time between
+// successive scan-outs, by scene.
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/show_scenes.h"
@@ -43,6 +47,7 @@ struct ShowTiming {
   double wall_s = 0;
   double show_s = 0;              // virtual seconds
   uint64_t music_frames = 0;      // audio frames the music host rendered
+  uint64_t graphics_frames = 0;   // scan-outs in graphics mode
   std::array<std::vector<double>, kScenes.size()> scene_frame_us;
 };
 
@@ -56,6 +61,7 @@ ShowTiming RunShowOnce() {
   Clock::time_point last{};
   pc.SetScanOutObserver([&](platform::HeadlessPc& scanned, uint64_t) {
     const Clock::time_point now = Clock::now();
+    if (scanned.Mode() == platform::VideoMode::Graphics) ++timing.graphics_frames;
     if (scanned.Mode() == platform::VideoMode::Graphics && last != Clock::time_point{}) {
       const platform::PlayStatus status = scanned.Music().Status();
       timing.scene_frame_us[SceneAt(status.position, status.row)].push_back(Seconds(now - last) * 1e6);
@@ -72,8 +78,11 @@ ShowTiming RunShowOnce() {
 }
 
 // The module alone through the same player, as many frames as the show
-// rendered, into one small buffer used over and over: nothing is kept.
-double RenderModuleOnce(uint64_t frames) {
+// rendered, into one small buffer used over and over: nothing is kept. With
+// `presents`, that many times on the way (evenly spread) a 64000-byte block
+// is copied to another and cleared, as a presentation by copying does.
+double RenderModuleOnce(uint64_t frames, uint64_t presents = 0) {
+  static std::array<uint8_t, 64000> frame_buffer{}, screen{};
   const Clock::time_point start = Clock::now();
   std::ifstream in("vexilune.mod", std::ios::binary);
   const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -86,10 +95,18 @@ double RenderModuleOnce(uint64_t frames) {
   }
   constexpr uint32_t kBlockFrames = 1024;
   std::array<uint8_t, kBlockFrames * 4> block{};  // 16-bit stereo
+  uint64_t presented = 0;
   for (uint64_t done = 0; done < frames;) {
-    const auto count = static_cast<uint32_t>(std::min<uint64_t>(frames - done, kBlockFrames));
+    const uint64_t next_present = presents == 0 ? frames : (presented + 1) * frames / presents;
+    const auto count = static_cast<uint32_t>(std::min<uint64_t>({frames - done, kBlockFrames, next_present - done}));
     player.Render(block.data(), count);
     done += count;
+    if (presents != 0 && done == next_present) {
+      std::memcpy(screen.data(), frame_buffer.data(), screen.size());
+      std::memset(frame_buffer.data(), 0, frame_buffer.size());
+      asm volatile("" : : "r"(screen.data()), "r"(frame_buffer.data()) : "memory");
+      ++presented;
+    }
   }
   return Seconds(Clock::now() - start);
 }
@@ -103,26 +120,33 @@ int main() {
 
   // The two in turn, and the ratio pair by pair, so that a drift of the
   // machine's speed shows as spread rather than as a false ratio.
-  std::vector<double> show_wall, bare_wall, ratios;
+  std::vector<double> show_wall, bare_wall, floor_wall, ratios, floor_ratios;
   ShowTiming last;
   for (int run = 0; run < kRuns; ++run) {
     last = RunShowOnce();
     show_wall.push_back(last.wall_s);
     bare_wall.push_back(RenderModuleOnce(last.music_frames));
+    floor_wall.push_back(RenderModuleOnce(last.music_frames, last.graphics_frames));
     ratios.push_back(show_wall.back() / bare_wall.back());
+    floor_ratios.push_back(floor_wall.back() / bare_wall.back());
   }
   const double show_s = Median(show_wall);
   const double bare_s = Median(bare_wall);
+  const auto spread = [](const std::vector<double>& v) {
+    return std::make_pair(*std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
+  };
   std::printf("whole show headless: %.3f s wall for %.1f s of show (%.0fx real time), median of %d (%.3f to %.3f)\n",
-              show_s, last.show_s, last.show_s / show_s, kRuns, *std::min_element(show_wall.begin(), show_wall.end()),
-              *std::max_element(show_wall.begin(), show_wall.end()));
+              show_s, last.show_s, last.show_s / show_s, kRuns, spread(show_wall).first, spread(show_wall).second);
   std::printf(
       "module alone (libxmp into a reused 4 KB buffer): %.3f s wall for %.1f s of music (%.0fx real time), median\n",
       bare_s, static_cast<double>(last.music_frames) / kRateHz,
       static_cast<double>(last.music_frames) / kRateHz / bare_s);
-  std::printf("ratio show / module alone: %.2f, median of %d alternating pairs (spread %.2f to %.2f)\n\n",
-              Median(ratios), kRuns, *std::min_element(ratios.begin(), ratios.end()),
-              *std::max_element(ratios.begin(), ratios.end()));
+  std::printf("module and a 64000-byte copy and clear per frame (%llu frames): %.3f s wall, median\n",
+              static_cast<unsigned long long>(last.graphics_frames), Median(floor_wall));
+  std::printf("ratio show / module alone: %.2f, median of %d alternating pairs (spread %.2f to %.2f)\n", Median(ratios),
+              kRuns, spread(ratios).first, spread(ratios).second);
+  std::printf("floor with the copy and clear / module alone: %.2f, median (spread %.2f to %.2f)\n\n",
+              Median(floor_ratios), spread(floor_ratios).first, spread(floor_ratios).second);
   std::printf("%-18s %7s %10s %10s %10s\n", "scene", "frames", "median us", "p99 us", "max us");
   for (std::size_t i = 0; i < kScenes.size(); ++i) {
     const std::vector<double>& us = last.scene_frame_us[i];

@@ -86,6 +86,18 @@ int16_t CycleDepth(int i, int frame) {
   return static_cast<int16_t>(z < 1 ? z + kFarthestDepth : z);
 }
 
+// The colours of the depths 1..800, twice over: star i after `frame` steps
+// on the cycle has the colour at i + 800 - 2·frame, so a frame's 800
+// colours lie side by side.
+constexpr std::array<uint8_t, 2 * kFarthestDepth> MakeColourRing() {
+  std::array<uint8_t, 2 * kFarthestDepth> ring{};
+  for (int k = 0; k < 2 * kFarthestDepth; ++k) ring[k] = kColourByDepth[k >= kFarthestDepth ? k - 799 : k + 1];
+  return ring;
+}
+inline constexpr std::array<uint8_t, 2 * kFarthestDepth> kColourRing = MakeColourRing();
+
+const uint8_t* CycleColours(int frame) { return kColourRing.data() + kFarthestDepth - 2 * frame; }
+
 // The frame of the cycle that the first star's depth gives (it starts at
 // depth 1, so its depth is odd), or -1.
 int FirstStarFrame(const Starfield& field) {
@@ -103,16 +115,17 @@ bool OnCycle(const Starfield& field, int frame) {
 
 void BuildCycle(Starfield& field, const video::Display& display) {
   StarCycle& cycle = field.cycle;
-  cycle.plots.resize(static_cast<std::size_t>(kCycleFrames) * kStarCount);
+  cycle.offsets.resize(static_cast<std::size_t>(kCycleFrames) * kStarCount);
   const auto centre = static_cast<uint16_t>(display.row_offsets[kCentreY] + kCentreX);
   for (int i = 0; i < kStarCount; ++i) {
     const Star& star = field.stars[i];
     for (int frame = 0; frame < kCycleFrames; ++frame) {
       const int16_t z = CycleDepth(i, frame);
-      const ProjectedStar p{ProjectCoordinate(star.x, z, kCentreX), ProjectCoordinate(star.y, z, kCentreY)};
-      const bool inside = p.sx > 0 && p.sx < video::kColumns - 1 && p.sy > 0 && p.sy < video::kRows - 1;
-      const uint16_t offset = inside ? static_cast<uint16_t>(display.row_offsets[p.sy] + p.sx) : centre;
-      cycle.plots[static_cast<std::size_t>(frame) * kStarCount + i] = {p, offset, z};
+      const int16_t sx = ProjectCoordinate(star.x, z, kCentreX);
+      const int16_t sy = ProjectCoordinate(star.y, z, kCentreY);
+      const bool inside = sx > 0 && sx < video::kColumns - 1 && sy > 0 && sy < video::kRows - 1;
+      cycle.offsets[static_cast<std::size_t>(frame) * kStarCount + i] =
+          inside ? static_cast<uint16_t>(display.row_offsets[sy] + sx) : centre;
     }
   }
   cycle.built = true;
@@ -122,6 +135,7 @@ void BuildCycle(Starfield& field, const video::Display& display) {
 // cycle. The cycle is built at the first step on it after seeding, once
 // every depth has been checked to lie on it.
 int NextCycleFrame(Starfield& field, const video::Display& display) {
+  if (field.cycle.tables_behind) return (field.cycle.frame + 1) % kCycleFrames;
   const int frame = FirstStarFrame(field);
   if (frame < 0) return -1;
   if (!field.cycle.built) {
@@ -129,6 +143,15 @@ int NextCycleFrame(Starfield& field, const video::Display& display) {
     BuildCycle(field, display);
   }
   return (frame + 1) % kCycleFrames;
+}
+
+// One cycle frame's plots, then the centre's clear.
+void DrawCycleFrame(const StarCycle& cycle, int frame, const video::Display& display, video::Surface target) {
+  const uint16_t* offsets = cycle.offsets.data() + static_cast<std::size_t>(frame) * kStarCount;
+  const uint8_t* colours = CycleColours(frame);
+  uint8_t* const pixels = target.data();
+  for (int i = 0; i < kStarCount; ++i) pixels[offsets[i]] = colours[i];
+  video::PlotPixel(display, kCentreX, kCentreY, 0, target);
 }
 
 }  // namespace
@@ -156,10 +179,12 @@ void SeedStarfield(Starfield& field, platform::Random& random, video::Display& d
     star.z = static_cast<int16_t>(i + 1);
   }
   field.cycle.built = false;
+  field.cycle.tables_behind = false;
   video::DrawPalettePicture(display, pictures);
 }
 
 void MoveStars(Starfield& field) {
+  UpdateStarTables(field);
   for (Star& star : field.stars) {
     star.z = static_cast<int16_t>(star.z - kDepthStep);
     if (star.z < 1) star.z = static_cast<int16_t>(star.z + kFarthestDepth);  // 0 -> 800, -1 -> 799
@@ -167,6 +192,7 @@ void MoveStars(Starfield& field) {
 }
 
 void ProjectStars(Starfield& field) {
+  UpdateStarTables(field);
   for (int i = 0; i < kStarCount; ++i) {
     const Star& star = field.stars[i];
     field.projected[i] = {ProjectCoordinate(star.x, star.z, kCentreX), ProjectCoordinate(star.y, star.z, kCentreY)};
@@ -174,6 +200,10 @@ void ProjectStars(Starfield& field) {
 }
 
 void DrawStars(const Starfield& field, const video::Display& display, video::Surface target) {
+  if (field.cycle.tables_behind) {
+    DrawCycleFrame(field.cycle, field.cycle.frame, display, target);
+    return;
+  }
   for (int i = 0; i < kStarCount; ++i) {
     const ProjectedStar& p = field.projected[i];
     if (p.sx > 0 && p.sx < video::kColumns - 1 && p.sy > 0 && p.sy < video::kRows - 1) {
@@ -188,6 +218,14 @@ void DrawStars(const Starfield& field, const video::Display& display, video::Sur
   video::PlotPixel(display, kCentreX, kCentreY, 0, target);
 }
 
+void UpdateStarTables(Starfield& field) {
+  StarCycle& cycle = field.cycle;
+  if (!cycle.tables_behind) return;
+  cycle.tables_behind = false;
+  for (int i = 0; i < kStarCount; ++i) field.stars[i].z = CycleDepth(i, cycle.frame);
+  ProjectStars(field);
+}
+
 void StepStarfield(Starfield& field, video::Display& display) {
   const int frame = NextCycleFrame(field, display);
   if (frame < 0) {
@@ -196,16 +234,11 @@ void StepStarfield(Starfield& field, video::Display& display) {
     DrawStars(field, display, video::FrameBuffer(display));
     return;
   }
-  // The same move, projections and plots as above, read from the cycle.
-  const StarPlot* plots = field.cycle.plots.data() + static_cast<std::size_t>(frame) * kStarCount;
-  uint8_t* const pixels = video::FrameBuffer(display).data();
-  for (int i = 0; i < kStarCount; ++i) {
-    const StarPlot& plot = plots[i];
-    field.stars[i].z = plot.z;
-    field.projected[i] = plot.projected;
-    pixels[plot.offset] = kColourByDepth[plot.z];
-  }
-  video::PlotPixel(display, kCentreX, kCentreY, 0, video::FrameBuffer(display));
+  // The same move, projections and plots as above, read from the cycle;
+  // the depths and projections are left to be filled in when read.
+  field.cycle.frame = frame;
+  field.cycle.tables_behind = true;
+  DrawCycleFrame(field.cycle, frame, display, video::FrameBuffer(display));
 }
 
 }  // namespace effects

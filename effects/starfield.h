@@ -26,27 +26,24 @@ struct ProjectedStar {
   int16_t sy = 0;
 };
 
-// A star's depth, its projection and the offset its plot writes (off the
-// field: the centre pixel, which the pass clears last anyway).
-struct StarPlot {
-  ProjectedStar projected;
-  uint16_t offset = 0;
-  int16_t z = 0;
-};
-
 // The seeds never change after seeding and every depth steps by 2 around
-// 800, so the field repeats every 400 frames: the projections and plots of
-// all 400 frames of the cycle, built at the first step after seeding. The
-// first star's depth says which frame the field is at. Whoever sets seeds
-// or depths other than through these procedures clears `built`, as
-// SeedStarfield does.
+// 800, so the field repeats every 400 frames: where each star's plot writes
+// in each frame of the cycle (the centre pixel for a star off the field,
+// which the pass clears last anyway), built at the first step after seeding.
+// A step on the cycle writes only the pixels; the depths and projections it
+// stands for are filled in by UpdateStarTables when they are read. Whoever
+// sets seeds or depths other than through these procedures first brings the
+// tables up to date and then clears `built`, as SeedStarfield does.
 inline constexpr int kCycleFrames = kFarthestDepth / 2;
 struct StarCycle {
   bool built = false;
-  std::vector<StarPlot> plots;  // plots[frame * 800 + star]
+  std::vector<uint16_t> offsets;  // offsets[frame * 800 + star]
+  int frame = 0;                  // the frame the last step on the cycle reached
+  bool tables_behind = false;     // the depths and projections are older than `frame`
 };
 
-// Star i of the design's 1..800 numbering is element i - 1.
+// Star i of the design's 1..800 numbering is element i - 1. Read the depths
+// and projections after UpdateStarTables.
 struct Starfield {
   std::array<Star, kStarCount> stars{};
   std::array<ProjectedStar, kStarCount> projected{};
@@ -60,7 +57,11 @@ void SeedStarfield(Starfield& field, platform::Random& random, video::Display& d
 
 void MoveStars(Starfield& field);
 void ProjectStars(Starfield& field);
+// Draws the projections of the last step, from the cycle where that step ran on it.
 void DrawStars(const Starfield& field, const video::Display& display, video::Surface target);
+
+// Brings the depths and projections up to the field's last step.
+void UpdateStarTables(Starfield& field);
 
 // One frame: move, project, draw into the frame buffer.
 void StepStarfield(Starfield& field, video::Display& display);

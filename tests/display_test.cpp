@@ -1,6 +1,7 @@
 // The display layer: 16-bit offsets, the DAC, frame presentation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/core/headless_pc.h"
@@ -62,14 +63,36 @@ TEST_F(DisplayFixture, GraphicsModeStartsBlackWithEntry255Black) {
 
 TEST_F(DisplayFixture, PresentFrameShowsTheFrameAndLeavesZerosBehind) {
   video::SetGraphicsMode(display);
-  video::Surface frame = video::FrameBuffer(display);
-  for (int i = 0; i < video::kSurfaceBytes; ++i) frame[i] = static_cast<uint8_t>(i % 251 + 1);
-  const uint64_t frames_before = pc.FramesScannedOut();
-  video::PresentFrame(display);
-  EXPECT_EQ(pc.FramesScannedOut(), frames_before + 1);
-  for (int i = 0; i < video::kSurfaceBytes; ++i) {
-    ASSERT_EQ(pc.DisplayMemory()[i], i % 251 + 1) << i;
-    ASSERT_EQ(frame[i], 0) << i;
+  for (int frame = 0; frame < 3; ++frame) {
+    const auto pattern = [frame](int i) { return static_cast<uint8_t>((i + frame) % 251 + 1); };
+    video::Surface buffer = video::FrameBuffer(display);
+    for (int i = 0; i < video::kSurfaceBytes; ++i) buffer[i] = pattern(i);
+    const uint64_t frames_before = pc.FramesScannedOut();
+    video::PresentFrame(display);
+    EXPECT_EQ(pc.FramesScannedOut(), frames_before + 1);
+    for (int i = 0; i < video::kSurfaceBytes; ++i) {
+      ASSERT_EQ(pc.DisplayMemory()[i], pattern(i)) << "frame " << frame << " offset " << i;
+      ASSERT_EQ(video::FrameBuffer(display)[i], 0) << "frame " << frame << " offset " << i;
+    }
+  }
+}
+
+// The screen and the frame buffer trade blocks at each presentation; after
+// an odd number the heap block is on screen when the buffer is released.
+TEST_F(DisplayFixture, ReleasingTheFrameBufferKeepsThePictureOnScreen) {
+  video::SetGraphicsMode(display);
+  for (int presented = 1; presented <= 2; ++presented) {
+    for (int frame = 1; frame <= presented; ++frame) {
+      video::FrameBuffer(display)[777] = static_cast<uint8_t>(frame);
+      video::PresentFrame(display);
+    }
+    video::ReleaseFrameBuffer(display, heap);
+    EXPECT_EQ(heap.used_bytes, 0u) << presented;
+    EXPECT_EQ(pc.DisplayMemory().data(), pc.OwnDisplayMemory()) << presented;
+    EXPECT_EQ(pc.DisplayMemory()[777], presented) << presented;
+    EXPECT_EQ(std::count(pc.DisplayMemory().begin(), pc.DisplayMemory().end(), 0), video::kSurfaceBytes - 1);
+    video::AllocateFrameBuffer(display, heap);
+    video::ClearSurface(0, video::FrameBuffer(display));
   }
 }
 

@@ -20,10 +20,13 @@ struct StarCycleTest : ::testing::Test {
       effects::MoveStars(plain);
       effects::ProjectStars(plain);
       effects::DrawStars(plain, b.display, b.frame());
+      // Read from a copy, so that `cycled` goes on with its tables behind.
+      effects::Starfield read = cycled;
+      effects::UpdateStarTables(read);
       for (int i = 0; i < effects::kStarCount; ++i) {
-        ASSERT_EQ(cycled.stars[i].z, plain.stars[i].z) << name << " frame " << frame << " star " << i;
-        ASSERT_EQ(cycled.projected[i].sx, plain.projected[i].sx) << name << " frame " << frame << " star " << i;
-        ASSERT_EQ(cycled.projected[i].sy, plain.projected[i].sy) << name << " frame " << frame << " star " << i;
+        ASSERT_EQ(read.stars[i].z, plain.stars[i].z) << name << " frame " << frame << " star " << i;
+        ASSERT_EQ(read.projected[i].sx, plain.projected[i].sx) << name << " frame " << frame << " star " << i;
+        ASSERT_EQ(read.projected[i].sy, plain.projected[i].sy) << name << " frame " << frame << " star " << i;
       }
       ASSERT_TRUE(std::equal(a.frame().begin(), a.frame().end(), b.frame().begin())) << name << " frame " << frame;
     }
@@ -42,6 +45,10 @@ TEST_F(StarCycleTest, MoreThanACycleOfSteppedFramesEqualsThePlainSteps) {
     effects::Starfield plain = cycled;
     ExpectSameSteps(cycled, plain, 450, "seeded");
     EXPECT_TRUE(cycled.cycle.built) << "the steps never read the cycle";
+    EXPECT_TRUE(cycled.cycle.tables_behind) << "the steps on the cycle wrote the tables";
+    // The three procedures go on from a field whose tables are behind.
+    plain = cycled;
+    ExpectSameSteps(cycled, plain, 3, "after steps on the cycle");
     // Seeding again starts a new cycle for the new seeds.
     platform::Random other{seed + 1};
     effects::SeedStarfield(cycled, other, a.display, pictures);

@@ -177,6 +177,7 @@ TEST(StarfieldTest, StepsKeepParityCycleIn400FramesAndNeverTouchTheBorder) {
   const effects::Starfield seeded = field;
 
   effects::StepStarfield(field, rig.display);
+  effects::UpdateStarTables(field);
   EXPECT_EQ(field.stars[0].z, 799);
   EXPECT_EQ(field.stars[1].z, 800);
   EXPECT_EQ(field.stars[2].z, 1);
@@ -193,6 +194,7 @@ TEST(StarfieldTest, StepsKeepParityCycleIn400FramesAndNeverTouchTheBorder) {
     if (frame == 400) break;
     video::PresentFrame(rig.display);
     effects::StepStarfield(field, rig.display);
+    effects::UpdateStarTables(field);
   }
   for (int i = 0; i < effects::kStarCount; ++i) EXPECT_EQ(field.stars[i].z, seeded.stars[i].z) << i;
   const auto lit = std::count_if(rig.frame().begin(), rig.frame().end(), [](uint8_t p) { return p != 0; });

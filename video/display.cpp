@@ -18,6 +18,12 @@ void AllocateFrameBuffer(Display& display, platform::Heap& heap) {
 }
 
 void ReleaseFrameBuffer(Display& display, platform::Heap& heap) {
+  // After an odd number of presentations the heap block is on screen: the
+  // adapter takes its own block back with the same picture.
+  if (display.pc != nullptr && display.frame_buffer == display.pc->OwnDisplayMemory()) {
+    CopySurface(Screen(display), FrameBuffer(display));
+    display.frame_buffer = display.pc->ExchangeDisplayMemory(display.frame_buffer);
+  }
   platform::HeapRelease(heap, display.frame_buffer, kSurfaceBytes);
   display.frame_buffer = nullptr;
 }
@@ -45,9 +51,13 @@ void CapturePalette(Display& display, PaletteSnapshot& snapshot) {
 
 void WaitVerticalRetrace(Display& display) { display.pc->WaitVerticalRetrace(); }
 
+// The buffer and the screen trade blocks instead of copying 64000 bytes:
+// nothing reads the picture shown until now once the retrace has scanned it
+// out (the monitor keeps its own copy), so its block can be cleared for the
+// next frame.
 void PresentFrame(Display& display) {
   WaitVerticalRetrace(display);
-  CopySurface(FrameBuffer(display), Screen(display));
+  display.frame_buffer = display.pc->ExchangeDisplayMemory(display.frame_buffer);
   ClearSurface(0, FrameBuffer(display));
 }
 

@@ -24,7 +24,9 @@ using PaletteSnapshot = std::array<platform::Rgb6, platform::kPaletteEntries>;
 struct Display {
   platform::Pc* pc = nullptr;
   RowOffsets row_offsets{};
-  uint8_t* frame_buffer = nullptr;  // heap block, present between allocate and release
+  // Present between allocate and release: the heap block, or the adapter's
+  // own block while the heap block is on screen (PresentFrame swaps them).
+  uint8_t* frame_buffer = nullptr;
 };
 
 Surface FrameBuffer(Display& display);
@@ -56,7 +58,8 @@ inline void WritePaletteEntry(Display& display, uint8_t index, uint8_t red, uint
 void CapturePalette(Display& display, PaletteSnapshot& snapshot);
 
 void WaitVerticalRetrace(Display& display);
-// Retrace wait, copy of the frame buffer to the screen, clear of the buffer.
+// Retrace wait, the frame buffer's picture onto the screen, clear of the
+// buffer. Spans of the frame buffer and the screen taken before it are stale.
 void PresentFrame(Display& display);
 
 }  // namespace video

@@ -1,48 +1,95 @@
 #!/bin/bash
 # CPU share of the whole vexilune process over a stretch of the show in
 # graphics mode (after Space), in a 960×720 window on a private Xvfb, and its
-# peak resident memory up to the end of that stretch.
-# usage: cpu_share.sh <vexilune> <assets directory> [seconds]
+# peak resident memory up to the end of that stretch; then, in turn on the
+# same server, the floor: a bare SDL program that puts its whole 960×720
+# window surface, never filled, at every retrace (bare_put), over as long a
+# stretch. With several pairs the two alternate and the medians follow.
+# usage: cpu_share.sh <vexilune> <assets directory> [seconds] [pairs]
+#   BARE_PUT: the bare program (default: bench/live/bare_put of the vexilune build)
 set -u
 exe=$1
 assets=$2
 seconds=${3:-10}
+pairs=${4:-1}
+bare=${BARE_PUT:-$(dirname "$exe")/bench/live/bare_put}
 . "$(dirname "$0")/../../tests/live/common.sh"
 make_scratch
 start_x_server
-cd "$scratch/show"
-"$exe" >"$scratch/stdout" 2>"$scratch/stderr" &
-program_pid=$!
-window=$(timeout 10 xdotool search --sync --name '^vexilune$' | head -n1)
-[ -n "$window" ] || { echo "no window"; cat "$scratch/stderr"; exit 1; }
-sleep 1
-xdotool key space
-sleep 2
-ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
-start_ticks=$(ticks "$program_pid")
-start_x_ticks=$(ticks "$xvfb_pid")
-start_ns=$(date +%s%N)
-sleep "$seconds"
-end_ticks=$(ticks "$program_pid")
-end_x_ticks=$(ticks "$xvfb_pid")
-end_ns=$(date +%s%N)
-peak_kb=$(awk '/^VmHWM:/ { print $2 }' "/proc/$program_pid/status")
-if import -window "$window" "$scratch/show.png" 2>/dev/null; then
-  cp "$scratch/show.png" /tmp/vexilune-cpu-share.png
-  echo "window during the measurement: $(convert "$scratch/show.png" -format '%wx%h, %k colours' info:)" \
-    "(kept as /tmp/vexilune-cpu-share.png)"
+ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+load() { cut -d' ' -f1 /proc/loadavg; }
+# Sets cpu_pct and x_pct: the CPU share of $program_pid and of the X server
+# over the next $seconds (and cpu_exact, unrounded, for the medians).
+measure() {
+  local start_ticks start_x_ticks start_ns end_ticks end_x_ticks end_ns
+  start_ticks=$(ticks "$program_pid")
+  start_x_ticks=$(ticks "$xvfb_pid")
+  start_ns=$(date +%s%N)
+  sleep "$seconds"
+  end_ticks=$(ticks "$program_pid")
+  end_x_ticks=$(ticks "$xvfb_pid")
+  end_ns=$(date +%s%N)
+  read -r cpu_s wall_s cpu_pct x_pct cpu_exact < <(awk -v t=$(( end_ticks - start_ticks )) \
+    -v x=$(( end_x_ticks - start_x_ticks )) -v hz="$hz" -v ns=$(( end_ns - start_ns )) 'BEGIN {
+    wall = ns / 1e9; share = 100 * t / hz / wall
+    printf "%.2f %.2f %.1f %.1f %.4f\n", t / hz, wall, share, 100 * x / hz / wall, share }')
+}
+median() { sort -g | awk '{ v[NR] = $1 } END { printf "%.2f\n", v[int((NR + 1) / 2)] }'; }
+
+show_runs=() bare_runs=()
+for pair in $(seq "$pairs"); do
+  [ "$pairs" -gt 1 ] && echo "== pair $pair of $pairs, load average $(load)"
+  cd "$scratch/show"
+  "$exe" >"$scratch/stdout" 2>"$scratch/stderr" &
+  program_pid=$!
+  window=$(timeout 10 xdotool search --sync --name '^vexilune$' | head -n1)
+  [ -n "$window" ] || { echo "no window"; cat "$scratch/stderr"; exit 1; }
+  sleep 1
+  xdotool key space
+  sleep 2
+  load_before=$(load)
+  measure
+  peak_kb=$(awk '/^VmHWM:/ { print $2 }' "/proc/$program_pid/status")
+  if import -window "$window" "$scratch/show.png" 2>/dev/null; then
+    cp "$scratch/show.png" /tmp/vexilune-cpu-share.png
+    echo "window during the measurement: $(convert "$scratch/show.png" -format '%wx%h, %k colours' info:)" \
+      "(kept as /tmp/vexilune-cpu-share.png)"
+  fi
+  # Held as a person holds it: the show polls the data port once a frame, so a
+  # press and release inside one frame would go unseen.
+  xdotool keydown Escape
+  sleep 0.1
+  xdotool keyup Escape
+  wait_for_exit 10
+  echo "vexilune CPU $cpu_s s over $wall_s s wall: $cpu_pct % of one core"
+  echo "(the X server meanwhile: $x_pct % of one core; load average $load_before to $(load))"
+  echo "vexilune peak resident memory so far: $(awk -v kb="$peak_kb" 'BEGIN { printf "%.1f MB", kb / 1024 }')"
+  echo "exit code $program_status, last line: $(tail -n1 "$scratch/stdout")"
+  show_runs+=("$cpu_exact")
+
+  if [ ! -x "$bare" ]; then
+    echo "bare put program: not built ($bare)"
+    continue
+  fi
+  "$bare" >"$scratch/bare.out" 2>&1 &
+  program_pid=$!
+  timeout 10 xdotool search --sync --name '^bare put$' >/dev/null || { echo "no bare window"; cat "$scratch/bare.out"; exit 1; }
+  sleep 1
+  load_before=$(load)
+  measure
+  kill -TERM "$program_pid"
+  wait_for_exit 10
+  echo "bare put program: $cpu_pct % of one core (CPU $cpu_s s over $wall_s s wall)"
+  echo "(the X server meanwhile: $x_pct % of one core; load average $load_before to $(load))"
+  bare_runs+=("$cpu_exact")
+done
+if [ "$pairs" -gt 1 ]; then
+  show_median=$(printf '%s\n' "${show_runs[@]}" | median)
+  echo "vexilune CPU median of $pairs: $show_median % of one core (runs: ${show_runs[*]})"
+  if [ "${#bare_runs[@]}" -gt 0 ]; then
+    bare_median=$(printf '%s\n' "${bare_runs[@]}" | median)
+    echo "bare put program median of $pairs: $bare_median % of one core (runs: ${bare_runs[*]})"
+    awk -v s="$show_median" -v b="$bare_median" 'BEGIN { if (b > 0) printf "vexilune / bare put program: %.2f (medians)\n", s / b }'
+  fi
 fi
-# Held as a person holds it: the show polls the data port once a frame, so a
-# press and release inside one frame would go unseen.
-xdotool keydown Escape
-sleep 0.1
-xdotool keyup Escape
-wait_for_exit 10
-awk -v t=$(( end_ticks - start_ticks )) -v x=$(( end_x_ticks - start_x_ticks )) -v hz="$hz" \
-  -v ns=$(( end_ns - start_ns )) 'BEGIN {
-  cpu = t / hz; wall = ns / 1e9
-  printf "vexilune CPU %.2f s over %.2f s wall: %.1f %% of one core\n", cpu, wall, 100 * cpu / wall
-  printf "(the X server meanwhile: %.1f %% of one core)\n", 100 * x / hz / wall }'
-echo "vexilune peak resident memory so far: $(awk -v kb="$peak_kb" 'BEGIN { printf "%.1f MB", kb / 1024 }')"
-echo "exit code $program_status, last line: $(tail -n1 "$scratch/stdout")"

@@ -83,12 +83,12 @@ void Monitor::Convert(int row, int left, int right) {
 }
 
 void Monitor::NoteSpan(int row, int left, int right) {
-  Convert(row, left, right);
   if (!whole_) spans_.push_back({row, left, right});
 }
 
 // Brings the shown colour numbers up to `next` and converts what changed:
-// everything when `whole`, else the changed spans of each row.
+// everything when `whole`, else each changed pixel as the comparison finds
+// it, in the same pass.
 bool Monitor::TakeIndices(std::span<const uint8_t> next, int width, int height, bool whole) {
   width_ = width;
   height_ = height;
@@ -103,10 +103,10 @@ bool Monitor::TakeIndices(std::span<const uint8_t> next, int width, int height, 
   for (int y = 0; y < height; ++y) {
     uint8_t* shown = indices_.data() + static_cast<std::ptrdiff_t>(y) * width;
     const uint8_t* row = next.data() + static_cast<std::ptrdiff_t>(y) * width;
-    if (std::memcmp(shown, row, static_cast<std::size_t>(width)) == 0) continue;
-    changed = true;
+    uint32_t* out = pixels_.data() + static_cast<std::ptrdiff_t>(y) * width;
     int span_left = -1, span_right = -1;
     auto note_change = [&](int k) {
+      out[k] = colours_[row[k]];
       if (span_left >= 0 && k - span_right <= kJoinedGapColumns) {
         span_right = k + 1;
         return;
@@ -139,6 +139,8 @@ bool Monitor::TakeIndices(std::span<const uint8_t> next, int width, int height, 
       shown[x] = row[x];
       note_change(x);
     }
+    if (span_left < 0) continue;
+    changed = true;
     NoteSpan(y, span_left, span_right);
   }
   if (spans_.size() > kMostKeptSpans) {

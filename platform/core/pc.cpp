@@ -1,6 +1,7 @@
 // The hardware behaviour of the virtual PC, shared by all backends.
 #include "platform/core/pc.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/core/charset.h"
@@ -13,7 +14,7 @@ Pc::~Pc() = default;
 
 void Pc::SetGraphicsMode() {
   mode_ = VideoMode::Graphics;
-  display_memory_.fill(0);
+  std::fill_n(display_memory_, kScreenBytes, uint8_t{0});
   // The adapter's default palette: only entry 255 (black) is ever seen
   // before the first palette load, so the rest is a plain grey ramp.
   for (int i = 0; i < kPaletteEntries; ++i) {

@@ -40,8 +40,18 @@ class Pc {
   void SetGraphicsMode();
   void SetTextMode();
   VideoMode Mode() const { return mode_; }
-  std::span<uint8_t, kScreenBytes> DisplayMemory() { return display_memory_; }
-  std::span<const uint8_t, kScreenBytes> DisplayMemory() const { return display_memory_; }
+  std::span<uint8_t, kScreenBytes> DisplayMemory() {
+    return std::span<uint8_t, kScreenBytes>(display_memory_, kScreenBytes);
+  }
+  std::span<const uint8_t, kScreenBytes> DisplayMemory() const {
+    return std::span<const uint8_t, kScreenBytes>(display_memory_, kScreenBytes);
+  }
+  // Page flipping, from the program's thread between scan-outs: from now on
+  // the adapter shows the kScreenBytes at `block`, which must stay valid
+  // while shown, and the block it showed until now goes back to the caller
+  // as it is. The adapter's own block is shown at first.
+  uint8_t* ExchangeDisplayMemory(uint8_t* block) { return std::exchange(display_memory_, block); }
+  const uint8_t* OwnDisplayMemory() const { return own_display_memory_.data(); }
 
   // The DAC: 6-bit components; a value above 63 keeps its low six bits.
   void WritePalette(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
@@ -132,7 +142,8 @@ class Pc {
 
  private:
   VideoMode mode_ = VideoMode::Text;
-  alignas(64) std::array<uint8_t, kScreenBytes> display_memory_{};  // see HeapAllocate
+  alignas(64) std::array<uint8_t, kScreenBytes> own_display_memory_{};  // see HeapAllocate
+  uint8_t* display_memory_ = own_display_memory_.data();
   std::array<Rgb6, kPaletteEntries> palette_{};
   uint8_t last_scan_code_ = 0;
   std::vector<TypedKey> key_queue_;

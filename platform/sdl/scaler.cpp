@@ -36,6 +36,11 @@ namespace {
 
 void FillRow(uint32_t* row, int count, uint32_t value) { std::fill(row, row + count, value); }
 
+// Up to this many source columns (the stars' spans) a span is written
+// straight into all its window rows; a longer one is written once and copied
+// down, which the block copy does faster.
+constexpr int kShortSpanColumns = 16;
+
 }  // namespace
 
 void ScaleFrame(std::span<const uint32_t> source, const ScaleMap& map, uint32_t black, WindowPixels window) {
@@ -63,20 +68,46 @@ void ScaleFrame(std::span<const uint32_t> source, const ScaleMap& map, uint32_t 
 
 void PaintSpans(std::span<const uint32_t> source, std::span<const RowSpan> spans, const ScaleMap& map,
                 WindowPixels window) {
-  for (const RowSpan& span : spans) {
+  const auto window_at = [&](const RowSpan& span) {
+    return window.pixels + static_cast<std::ptrdiff_t>(map.picture.y + map.row_start[span.row]) * window.pitch_pixels +
+           map.picture.x + map.column_start[span.left];
+  };
+  // In the window the lines were last read by the display server, a frame
+  // ago: each span's lines are asked for (to be written) a few spans ahead.
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    if (i + kAhead < spans.size()) {
+      const RowSpan& ahead = spans[i + kAhead];
+      uint32_t* at = window_at(ahead);
+      const int ahead_rows = map.row_start[ahead.row + 1] - map.row_start[ahead.row];
+      for (int r = 0; r < ahead_rows; ++r) {
+        __builtin_prefetch(at + static_cast<std::ptrdiff_t>(r) * window.pitch_pixels, 1);
+      }
+    }
+    const RowSpan& span = spans[i];
     const int rows = map.row_start[span.row + 1] - map.row_start[span.row];
     if (rows == 0) continue;
     const uint32_t* in = source.data() + static_cast<std::ptrdiff_t>(span.row) * map.source_width;
-    uint32_t* first = window.pixels +
-                      static_cast<std::ptrdiff_t>(map.picture.y + map.row_start[span.row]) * window.pitch_pixels +
-                      map.picture.x + map.column_start[span.left];
+    uint32_t* const first = window_at(span);
     uint32_t* out = first;
+    if (span.right - span.left <= kShortSpanColumns) {
+      // Each source pixel goes straight to every window row that shows it.
+      for (int x = span.left; x < span.right; ++x) {
+        const uint32_t pixel = in[x];
+        for (int run = map.column_run[x]; run > 0; --run, ++out) {
+          for (int r = 0; r < rows; ++r) out[static_cast<std::ptrdiff_t>(r) * window.pitch_pixels] = pixel;
+        }
+      }
+      continue;
+    }
+    // A long span: its first window row, then block copies of it below.
     for (int x = span.left; x < span.right; ++x) {
       for (int run = map.column_run[x]; run > 0; --run) *out++ = in[x];
     }
     const std::size_t bytes = sizeof(uint32_t) * static_cast<std::size_t>(out - first);
-    for (int r = 1; r < rows; ++r)
+    for (int r = 1; r < rows; ++r) {
       std::memcpy(first + static_cast<std::ptrdiff_t>(r) * window.pitch_pixels, first, bytes);
+    }
   }
 }
 
