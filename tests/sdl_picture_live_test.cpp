@@ -197,54 +197,63 @@ TEST(SdlPictureLive, TheWindowShowsAScalingOfTheCapturesStill) {
   ASSERT_EQ(frames[0].mode, platform::VideoMode::Text);
   ASSERT_EQ(frames[1].mode, platform::VideoMode::Graphics);
   std::string error;
-  std::unique_ptr<platform::Pc> pc = platform::OpenSdlPc(error);
-  ASSERT_NE(pc, nullptr) << error;
-  // Sharp scaling's smoothing pass rounds on the GPU as it likes.
-  const int allowed = SharpScaling() ? 3 : 0;
-  const char* present = std::getenv("VEXILUNE_PRESENT");
-  const bool gpu_nearest = present != nullptr && std::string(present) == "renderer" && !SharpScaling();
-  const std::pair<int, int> sizes[] = {{960, 720}, {1001, 613}, {700, 900}, {1280, 1000}};
-  for (const auto& [width, height] : sizes) {
-    if (width != 960) {
-      // At the screen's corner, so that all of it can be read back.
-      const std::string id = WindowId();
-      const std::string resize = "xdotool windowmove --sync " + id + " 0 0 windowsize --sync " + id + " " +
-                                 std::to_string(width) + " " + std::to_string(height);
-      ASSERT_EQ(std::system(resize.c_str()), 0);
-    }
-    pc->SetGraphicsMode();
-    pc->WritePalette(1, 63, 63, 63);
-    pc->WritePalette(2, 21, 21, 21);
-    for (int y = 0; y < 200; ++y) {
-      std::fill_n(pc->DisplayMemory().begin() + y * 320, 320, static_cast<uint8_t>(1 + y % 2));
-    }
-    const std::string where = "test card in " + std::to_string(width) + "x" + std::to_string(height);
-    const std::vector<Image> card_references = References(platform::FrameImage(*pc, false), width, height, gpu_nearest);
-    const auto card_give_up = Clock::now() + std::chrono::seconds(10);
-    Image card;
-    do {
-      pc->WaitVerticalRetrace();
-      card = WindowImage();
-    } while (Clock::now() < card_give_up && Compare(card, card_references).most > allowed);
-    ExpectEvenRowsIn43(card, where);
-    for (const Frame& frame : frames) {
-      const platform::RgbImage still = ShowFrame(frame, *pc);
-      const std::vector<Image> references = References(still, width, height, gpu_nearest);
-      // The picture shows within a few refreshes; wait for it, within a bound.
-      Difference difference;
-      const auto give_up = Clock::now() + std::chrono::seconds(10);
-      while (Clock::now() < give_up) {
-        pc->WaitVerticalRetrace();
-        difference = Compare(WindowImage(), references);
-        if (difference.most <= allowed) break;
+  std::unique_ptr<platform::SdlWindow> window = platform::OpenSdlWindow(error);
+  ASSERT_NE(window, nullptr) << error;
+  std::printf("window: %s\n", window->PresentationName().c_str());
+  // The show's side runs on the program's thread, as the intro does.
+  const auto show = [&](platform::Pc* pc) {
+    // Sharp scaling's smoothing pass rounds on the GPU as it likes.
+    const int allowed = SharpScaling() ? 3 : 0;
+    const char* present = std::getenv("VEXILUNE_PRESENT");
+    const bool gpu_nearest = present != nullptr && std::string(present) == "renderer" && !SharpScaling();
+    const std::pair<int, int> sizes[] = {{960, 720}, {1001, 613}, {700, 900}, {1280, 1000}};
+    for (const auto& [width, height] : sizes) {
+      if (width != 960) {
+        // At the screen's corner, so that all of it can be read back.
+        const std::string id = WindowId();
+        const std::string resize = "xdotool windowmove --sync " + id + " 0 0 windowsize --sync " + id + " " +
+                                   std::to_string(width) + " " + std::to_string(height);
+        ASSERT_EQ(std::system(resize.c_str()), 0);
       }
-      EXPECT_LE(difference.most, allowed)
-          << (frame.mode == platform::VideoMode::Text ? "text" : "graphics") << " frame in " << width << "x" << height
-          << ": off by " << difference.most << " at " << difference.x << "," << difference.y;
-      std::printf("%s frame in %dx%d: the largest difference %d\n",
-                  frame.mode == platform::VideoMode::Text ? "text" : "graphics", width, height, difference.most);
+      pc->SetGraphicsMode();
+      pc->WritePalette(1, 63, 63, 63);
+      pc->WritePalette(2, 21, 21, 21);
+      for (int y = 0; y < 200; ++y) {
+        std::fill_n(pc->DisplayMemory().begin() + y * 320, 320, static_cast<uint8_t>(1 + y % 2));
+      }
+      const std::string where = "test card in " + std::to_string(width) + "x" + std::to_string(height);
+      const std::vector<Image> card_references =
+          References(platform::FrameImage(*pc, false), width, height, gpu_nearest);
+      const auto card_give_up = Clock::now() + std::chrono::seconds(10);
+      Image card;
+      do {
+        pc->WaitVerticalRetrace();
+        card = WindowImage();
+      } while (Clock::now() < card_give_up && Compare(card, card_references).most > allowed);
+      ExpectEvenRowsIn43(card, where);
+      for (const Frame& frame : frames) {
+        const platform::RgbImage still = ShowFrame(frame, *pc);
+        const std::vector<Image> references = References(still, width, height, gpu_nearest);
+        // The picture shows within a few refreshes; wait for it, within a bound.
+        Difference difference;
+        const auto give_up = Clock::now() + std::chrono::seconds(10);
+        while (Clock::now() < give_up) {
+          pc->WaitVerticalRetrace();
+          difference = Compare(WindowImage(), references);
+          if (difference.most <= allowed) break;
+        }
+        EXPECT_LE(difference.most, allowed)
+            << (frame.mode == platform::VideoMode::Text ? "text" : "graphics") << " frame in " << width << "x" << height
+            << ": off by " << difference.most << " at " << difference.x << "," << difference.y;
+        std::printf("%s frame in %dx%d: the largest difference %d\n",
+                    frame.mode == platform::VideoMode::Text ? "text" : "graphics", width, height, difference.most);
+      }
     }
-  }
+  };
+  window->Run([&](platform::Pc& pc) {
+    show(&pc);
+    return 0;
+  });
 }
 
 }  // namespace

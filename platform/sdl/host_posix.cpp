@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <string_view>
 
 #include "platform/sdl/host.h"
 
@@ -54,6 +56,14 @@ void HostPrepare() {
 bool HostQuitAsked() { return hang_up_seen != 0; }
 
 void HostFinished() {}
+
+bool HostMayHaveGpu() {
+  const char* software = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+  if (software != nullptr && *software != '\0' && std::string_view(software) != "0") return false;
+  // Mesa's and NVIDIA's drivers reach the GPU through these device nodes; a
+  // virtual X server or a container without them has only a software GL.
+  return access("/dev/dri", F_OK) == 0 || access("/dev/nvidia0", F_OK) == 0;
+}
 
 bool HostAnswerApart(bool (*question)()) {
   int ends[2];

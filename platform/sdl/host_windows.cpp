@@ -93,6 +93,9 @@ void HostFinished() {
 }
 
 // No fork here: the question is asked in the program itself.
+// Direct3D always finds an adapter; whether it draws in software is asked.
+bool HostMayHaveGpu() { return true; }
+
 bool HostAnswerApart(bool (*question)()) { return question(); }
 
 }  // namespace platform
