@@ -307,9 +307,12 @@ bool IsSoftwareRenderer(std::string_view sdl_renderer, std::string_view gpu_name
   // SDL's own software renderer, and the GPU names of software rasterisers:
   // Mesa's, Google's, Windows' fallback adapter, and wined3d's description of
   // a Mesa software OpenGL under it.
-  static constexpr std::array<std::string_view, 7> kSoftwareGpus{
-      "llvmpipe",           "softpipe", "swrast", "swiftshader", "microsoft basic render driver", "basic render driver",
-      "software rasterizer"};
+  static constexpr std::array<std::string_view, 6> kSoftwareGpus{"llvmpipe",
+                                                                 "softpipe",
+                                                                 "swrast",
+                                                                 "swiftshader",
+                                                                 "microsoft basic render driver",
+                                                                 "microsoft basic display adapter"};
   if (sdl_renderer == "software") return true;
   std::string lower(gpu_name);
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
