@@ -29,8 +29,8 @@ for test in "${tests[@]}"; do
   fi
 done
 
-# The window on the renderer's path, where a thread of its own presents
-# what the main thread scans out, on a private Xvfb (llvmpipe's OpenGL; the
+# The window on the renderer's path, where the main thread presents what the
+# program's thread scans out, on a private Xvfb (llvmpipe's OpenGL; the
 # races Mesa's own threads show the tool are suppressed).
 cmake --build "$build_dir" --target sdl_picture_live_test
 echo "tsan: sdl_picture_live_test on the renderer's path"
@@ -41,6 +41,15 @@ if [ "$live_status" -eq 77 ]; then
   echo "tsan: no Xvfb here, the window's run is left out"
 elif [ "$live_status" -ne 0 ]; then
   echo "tsan: sdl_picture_live_test failed or ThreadSanitizer reported a race" >&2
+  status=1
+fi
+
+# The same on SDL's offscreen driver (EGL on llvmpipe): the picture at
+# several sizes, and the show through floods of window events.
+echo "tsan: sdl_picture_live_test on SDL's offscreen driver"
+if ! TSAN_OPTIONS="$TSAN_OPTIONS suppressions=$PWD/tests/live/tsan_mesa.supp" \
+  "$build_dir/tests/sdl_picture_live_test" --gtest_brief=1 --gtest_filter='SdlPictureOffscreen.*'; then
+  echo "tsan: the offscreen window failed or ThreadSanitizer reported a race" >&2
   status=1
 fi
 exit "$status"

@@ -188,6 +188,10 @@ class SdlWindowImpl final : public SdlWindow {
 int SdlWindowImpl::Run(const std::function<int(Pc&)>& program) {
   int status = 0;
   std::exception_ptr failure;
+  {
+    std::lock_guard lock(hand_over_.mutex);
+    hand_over_.program_done = false;
+  }
   std::thread worker([&] {
     try {
       status = program(*pc_);

@@ -38,11 +38,12 @@ class SdlWindow {
   // Main thread. Starts `program` on a thread of its own with the PC, and
   // pumps SDL's events and shows the newest scan-out until it returns;
   // yields what it returned. An exception it throws is thrown again here.
+  // It may be called again once it has returned, on the same window.
   virtual int Run(const std::function<int(Pc&)>& program) = 0;
 
-  // The program's thread, within Run: runs `task` on the main thread with
-  // the window, once every scan-out made before the call is on screen, and
-  // returns when it has run.
+  // Any thread but the main one, within Run (the program's, a test's):
+  // runs `task` on the main thread with the window, once every scan-out
+  // made before the call is on screen, and returns when it has run.
   virtual void RunOnMainThread(const std::function<void(SDL_Window*)>& task) = 0;
 
   // "surface" or "renderer: ..." (main thread).
