@@ -198,6 +198,9 @@ int SdlWindowImpl::Run(const std::function<int(Pc&)>& program) {
     } catch (...) {
       failure = std::current_exception();
     }
+    // SDL keeps an error message per thread (the audio device's reason,
+    // say) that only its own threads free at their end.
+    SDL_TLSCleanup();
     {
       std::lock_guard lock(hand_over_.mutex);
       hand_over_.program_done = true;
