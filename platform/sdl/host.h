@@ -23,6 +23,10 @@ void HostFinished();
 // one may be there.
 bool HostMayHaveGpu();
 
+// Whether the program runs under wine, whose Direct3D (wined3d) draws with
+// the OpenGL of the system beneath and names an invented adapter.
+bool HostUnderWine();
+
 // Answers a yes-or-no question in a child process where the host has them
 // (what the question loads stays there; a child that fails says no), else
 // here.

@@ -65,6 +65,8 @@ bool HostMayHaveGpu() {
   return access("/dev/dri", F_OK) == 0 || access("/dev/nvidia0", F_OK) == 0;
 }
 
+bool HostUnderWine() { return false; }
+
 bool HostAnswerApart(bool (*question)()) {
   int ends[2];
   if (pipe(ends) != 0) return false;

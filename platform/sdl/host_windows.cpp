@@ -96,6 +96,11 @@ void HostFinished() {
 // Direct3D always finds an adapter; whether it draws in software is asked.
 bool HostMayHaveGpu() { return true; }
 
+bool HostUnderWine() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 bool HostAnswerApart(bool (*question)()) { return question(); }
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 #include "platform/core/picture_fit.h"
 #include "platform/core/retrace.h"
 #include "platform/core/text_raster.h"
+#include "platform/sdl/host.h"
 #include "platform/sdl/scaler.h"
 
 namespace platform {
@@ -265,15 +266,37 @@ void RendererPresenter::Draw() {
   SDL_RenderPresent(renderer_);
 }
 
-// The name of the GPU behind an OpenGL renderer, whose context is current on
-// this thread; empty for other renderers.
-std::string GpuName(const SDL_RendererInfo& info) {
-  if (!std::string_view(info.name).starts_with("opengl")) return {};
+// OpenGL's renderer string for the context current on this thread.
+std::string GlRendererName() {
   using GetString = const unsigned char* (*)(unsigned int);
   constexpr unsigned int kGlRenderer = 0x1F01;
   const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
   const unsigned char* name = get_string != nullptr ? get_string(kGlRenderer) : nullptr;
   return name != nullptr ? reinterpret_cast<const char*>(name) : "";
+}
+
+// The OpenGL that wined3d draws with: asked of a context of its own on a
+// hidden window.
+std::string WineGlRenderer() {
+  SDL_Window* window = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+  if (window == nullptr) return {};
+  std::string name;
+  if (SDL_GLContext context = SDL_GL_CreateContext(window)) {
+    name = GlRendererName();
+    SDL_GL_DeleteContext(context);
+  }
+  SDL_DestroyWindow(window);
+  return name;
+}
+
+// The name of the GPU behind a renderer: OpenGL's renderer string (its
+// context is current on this thread), or under wine the OpenGL beneath
+// Direct3D; empty where unknown.
+std::string GpuName(const SDL_RendererInfo& info) {
+  const std::string_view renderer = info.name;
+  if (renderer.starts_with("opengl")) return GlRendererName();
+  if (renderer.starts_with("direct3d") && HostUnderWine()) return "wined3d over " + WineGlRenderer();
+  return {};
 }
 
 // An accelerated renderer for the window that draws on a GPU (any renderer
