@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "demo/program.h"
+#include "demo/entry.h"
 #include "platform/core/runtime.h"
 #include "platform/sdl/sdl_pc.h"
 
@@ -30,16 +30,8 @@ int main() {
     std::fprintf(stderr, "vexilune: cannot open a display (%s): %s\n", DisplaysNamed().c_str(), error.c_str());
     return 1;
   }
-  const int status = window->Run([](platform::Pc& pc) {
-    demo::Program program(pc);
-    return demo::RunProgram(program);
-  });
-  // What the text screen still shows stays in the terminal, as it stayed on
-  // the screen after a DOS program.
-  platform::Pc& pc = window->pc();
-  for (const std::string& line : pc.TextLinesUtf8()) std::puts(line.c_str());
-  std::fflush(stdout);
-  for (const std::string& reason : pc.HostReasons()) std::fprintf(stderr, "vexilune: %s\n", reason.c_str());
+  const int status = window->Run(&demo::RunIntro);
+  demo::ReportEnd(window->pc());
   window.reset();
   return status;
 }
