@@ -228,8 +228,6 @@ void SdlWindowImpl::RunOnMainThread(const std::function<void(SDL_Window*)>& run)
 // passes the thread sleeps until a scan-out, a task or the program's end
 // wakes it, or one retrace period has gone by (for the events).
 void SdlWindowImpl::Loop() {
-  const uint64_t present_period_ns =
-      presenter_->WaitsForRefresh() ? 0 : static_cast<uint64_t>(1e9 / RefreshHz(window_));
   uint64_t next_present_ns = 0;
   while (true) {
     PumpEvents();
@@ -245,7 +243,7 @@ void SdlWindowImpl::Loop() {
     const bool due = now_ns >= next_present_ns || !tasks.empty();
     if (due && (chooser_.AtRefresh() || repaint_)) {
       Present();
-      next_present_ns = now_ns + present_period_ns;
+      next_present_ns = presenter_->NeedsPacing() ? now_ns + static_cast<uint64_t>(1e9 / RefreshHz(window_)) : 0;
     }
     if (!tasks.empty()) {
       for (Task* task : tasks) (*task->run)(window_);

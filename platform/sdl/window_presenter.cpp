@@ -167,7 +167,7 @@ class RendererPresenter final : public WindowPresenter {
 
   bool Present(const PictureView& picture, const PictureChanges& changes, bool repaint) override;
   std::string Description() const override { return "renderer: " + description_; }
-  bool WaitsForRefresh() const override { return vsync_; }
+  bool NeedsPacing() const override { return !vsync_; }
 
  private:
   bool MakePicture(int width, int height);

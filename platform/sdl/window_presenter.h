@@ -44,9 +44,10 @@ class WindowPresenter {
   virtual bool Present(const PictureView& picture, const PictureChanges& changes, bool repaint) = 0;
   // "surface" or "renderer", with the renderer's name ("opengl: llvmpipe ...").
   virtual std::string Description() const = 0;
-  // Whether presents wait for the display's refresh themselves (vsync); if
-  // not, the caller paces them to RefreshHz().
-  virtual bool WaitsForRefresh() const { return false; }
+  // Whether the caller paces presents to RefreshHz(): a renderer without
+  // vsync. The surface and a renderer with vsync need none (the surface
+  // shows each scan-out as the program's grid brings it).
+  virtual bool NeedsPacing() const { return false; }
 };
 
 enum class Scaling { Sharp, Nearest };
