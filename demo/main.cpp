@@ -1,9 +1,10 @@
-// vexilune: opens the virtual PC in a window and runs the intro on it.
+// vexilune: opens the virtual PC in a window and runs the intro on it: SDL
+// on the main thread, the intro on a thread of its own.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "demo/program.h"
+#include "demo/entry.h"
 #include "platform/core/runtime.h"
 #include "platform/sdl/sdl_pc.h"
 
@@ -24,21 +25,13 @@ std::string DisplaysNamed() {
 int main() {
   platform::IgnoreWriteSignals();
   std::string error;
-  auto pc = platform::OpenSdlPc(error);
-  if (!pc) {
+  auto window = platform::OpenSdlWindow(error);
+  if (!window) {
     std::fprintf(stderr, "vexilune: cannot open a display (%s): %s\n", DisplaysNamed().c_str(), error.c_str());
     return 1;
   }
-  int status = 0;
-  {
-    demo::Program program(*pc);
-    status = demo::RunProgram(program);
-  }
-  // What the text screen still shows stays in the terminal, as it stayed on
-  // the screen after a DOS program.
-  for (const std::string& line : pc->TextLinesUtf8()) std::puts(line.c_str());
-  std::fflush(stdout);
-  for (const std::string& reason : pc->HostReasons()) std::fprintf(stderr, "vexilune: %s\n", reason.c_str());
-  pc.reset();
+  const int status = window->Run(&demo::RunIntro);
+  demo::ReportEnd(window->pc());
+  window.reset();
   return status;
 }

@@ -23,6 +23,8 @@ test_packages=(
   ffmpeg zlib1g-dev libdeflate-dev
   clang-format
   libpng-dev libimagequant-dev
+  # EGL on Mesa's llvmpipe: SDL's offscreen video driver with a renderer.
+  libegl1 libegl-mesa0 libgl1-mesa-dri
 )
 
 # The web build (web.sh), on top of the show's: Emscripten, the acorn its

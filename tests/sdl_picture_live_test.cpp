@@ -5,7 +5,14 @@
 // (VEXILUNE_PRESENT, VEXILUNE_SCALING), as the program takes it: the window
 // surface and the renderer with nearest scaling must match exactly, sharp
 // scaling within the rounding of one smoothing pass.
+//
+// The same on SDL's offscreen video driver (EGL on Mesa's llvmpipe, no X
+// server), on the renderer's path, read back with SDL_RenderReadPixels on
+// the main thread: the picture at several sizes, and the show run through
+// floods of display and size changes.
 #include <gtest/gtest.h>
+
+#include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "demo/program.h"
@@ -197,54 +205,206 @@ TEST(SdlPictureLive, TheWindowShowsAScalingOfTheCapturesStill) {
   ASSERT_EQ(frames[0].mode, platform::VideoMode::Text);
   ASSERT_EQ(frames[1].mode, platform::VideoMode::Graphics);
   std::string error;
-  std::unique_ptr<platform::Pc> pc = platform::OpenSdlPc(error);
-  ASSERT_NE(pc, nullptr) << error;
-  // Sharp scaling's smoothing pass rounds on the GPU as it likes.
-  const int allowed = SharpScaling() ? 3 : 0;
-  const char* present = std::getenv("VEXILUNE_PRESENT");
-  const bool gpu_nearest = present != nullptr && std::string(present) == "renderer" && !SharpScaling();
-  const std::pair<int, int> sizes[] = {{960, 720}, {1001, 613}, {700, 900}, {1280, 1000}};
-  for (const auto& [width, height] : sizes) {
-    if (width != 960) {
-      // At the screen's corner, so that all of it can be read back.
-      const std::string id = WindowId();
-      const std::string resize = "xdotool windowmove --sync " + id + " 0 0 windowsize --sync " + id + " " +
-                                 std::to_string(width) + " " + std::to_string(height);
-      ASSERT_EQ(std::system(resize.c_str()), 0);
-    }
-    pc->SetGraphicsMode();
-    pc->WritePalette(1, 63, 63, 63);
-    pc->WritePalette(2, 21, 21, 21);
-    for (int y = 0; y < 200; ++y) {
-      std::fill_n(pc->DisplayMemory().begin() + y * 320, 320, static_cast<uint8_t>(1 + y % 2));
-    }
-    const std::string where = "test card in " + std::to_string(width) + "x" + std::to_string(height);
-    const std::vector<Image> card_references = References(platform::FrameImage(*pc, false), width, height, gpu_nearest);
-    const auto card_give_up = Clock::now() + std::chrono::seconds(10);
-    Image card;
-    do {
-      pc->WaitVerticalRetrace();
-      card = WindowImage();
-    } while (Clock::now() < card_give_up && Compare(card, card_references).most > allowed);
-    ExpectEvenRowsIn43(card, where);
-    for (const Frame& frame : frames) {
-      const platform::RgbImage still = ShowFrame(frame, *pc);
-      const std::vector<Image> references = References(still, width, height, gpu_nearest);
-      // The picture shows within a few refreshes; wait for it, within a bound.
-      Difference difference;
-      const auto give_up = Clock::now() + std::chrono::seconds(10);
-      while (Clock::now() < give_up) {
-        pc->WaitVerticalRetrace();
-        difference = Compare(WindowImage(), references);
-        if (difference.most <= allowed) break;
+  std::unique_ptr<platform::SdlWindow> window = platform::OpenSdlWindow(error);
+  ASSERT_NE(window, nullptr) << error;
+  std::printf("window: %s\n", window->PresentationName().c_str());
+  // The show's side runs on the program's thread, as the intro does.
+  const auto show = [&](platform::Pc* pc) {
+    // Sharp scaling's smoothing pass rounds on the GPU as it likes.
+    const int allowed = SharpScaling() ? 3 : 0;
+    const char* present = std::getenv("VEXILUNE_PRESENT");
+    const bool gpu_nearest = present != nullptr && std::string(present) == "renderer" && !SharpScaling();
+    const std::pair<int, int> sizes[] = {{960, 720}, {1001, 613}, {700, 900}, {1280, 1000}};
+    for (const auto& [width, height] : sizes) {
+      if (width != 960) {
+        // At the screen's corner, so that all of it can be read back.
+        const std::string id = WindowId();
+        const std::string resize = "xdotool windowmove --sync " + id + " 0 0 windowsize --sync " + id + " " +
+                                   std::to_string(width) + " " + std::to_string(height);
+        ASSERT_EQ(std::system(resize.c_str()), 0);
       }
-      EXPECT_LE(difference.most, allowed)
-          << (frame.mode == platform::VideoMode::Text ? "text" : "graphics") << " frame in " << width << "x" << height
-          << ": off by " << difference.most << " at " << difference.x << "," << difference.y;
-      std::printf("%s frame in %dx%d: the largest difference %d\n",
-                  frame.mode == platform::VideoMode::Text ? "text" : "graphics", width, height, difference.most);
+      pc->SetGraphicsMode();
+      pc->WritePalette(1, 63, 63, 63);
+      pc->WritePalette(2, 21, 21, 21);
+      for (int y = 0; y < 200; ++y) {
+        std::fill_n(pc->DisplayMemory().begin() + y * 320, 320, static_cast<uint8_t>(1 + y % 2));
+      }
+      const std::string where = "test card in " + std::to_string(width) + "x" + std::to_string(height);
+      const std::vector<Image> card_references =
+          References(platform::FrameImage(*pc, false), width, height, gpu_nearest);
+      const auto card_give_up = Clock::now() + std::chrono::seconds(10);
+      Image card;
+      do {
+        pc->WaitVerticalRetrace();
+        card = WindowImage();
+      } while (Clock::now() < card_give_up && Compare(card, card_references).most > allowed);
+      ExpectEvenRowsIn43(card, where);
+      for (const Frame& frame : frames) {
+        const platform::RgbImage still = ShowFrame(frame, *pc);
+        const std::vector<Image> references = References(still, width, height, gpu_nearest);
+        // The picture shows within a few refreshes; wait for it, within a bound.
+        Difference difference;
+        const auto give_up = Clock::now() + std::chrono::seconds(10);
+        while (Clock::now() < give_up) {
+          pc->WaitVerticalRetrace();
+          difference = Compare(WindowImage(), references);
+          if (difference.most <= allowed) break;
+        }
+        EXPECT_LE(difference.most, allowed)
+            << (frame.mode == platform::VideoMode::Text ? "text" : "graphics") << " frame in " << width << "x" << height
+            << ": off by " << difference.most << " at " << difference.x << "," << difference.y;
+        std::printf("%s frame in %dx%d: the largest difference %d\n",
+                    frame.mode == platform::VideoMode::Text ? "text" : "graphics", width, height, difference.most);
+      }
+    }
+  };
+  window->Run([&](platform::Pc& pc) {
+    show(&pc);
+    return 0;
+  });
+}
+
+// The renderer's output as it stands, read on the main thread.
+Image RendererImage(SDL_Window* window) {
+  SDL_Renderer* renderer = SDL_GetRenderer(window);
+  Image image;
+  if (renderer == nullptr || SDL_GetRendererOutputSize(renderer, &image.width, &image.height) != 0) return image;
+  image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
+  if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB24, image.rgb.data(), image.width * 3) != 0) {
+    return Image{};
+  }
+  return image;
+}
+
+struct SdlPictureOffscreen : ::testing::Test {
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("VEXILUNE_PRESENT", "renderer", 1);
+    frames = ShowFrames();
+    ASSERT_EQ(frames.size(), 2u);
+    std::string error;
+    window = platform::OpenSdlWindow(error);
+    // EGL and Mesa's llvmpipe come with scripts/install-deps.sh test.
+    ASSERT_NE(window, nullptr) << "SDL's offscreen video driver cannot be opened here: " << error;
+    ASSERT_EQ(window->PresentationName().rfind("renderer", 0), 0u)
+        << "no renderer on SDL's offscreen video driver here: " << window->PresentationName();
+    std::printf("window: %s\n", window->PresentationName().c_str());
+  }
+
+  // On the program's thread: each frame at each size, the renderer's output
+  // against the reference scaling of its still, waited for within a bound.
+  void ExpectFramesAtSizes(platform::Pc& pc, const std::vector<std::pair<int, int>>& sizes) {
+    for (const auto& [width, height] : sizes) {
+      window->RunOnMainThread([&](SDL_Window* w) { SDL_SetWindowSize(w, width, height); });
+      for (const Frame& frame : frames) {
+        const std::vector<Image> references = References(ShowFrame(frame, pc), width, height, false);
+        Difference difference;
+        const auto give_up = Clock::now() + std::chrono::seconds(10);
+        while (Clock::now() < give_up) {
+          pc.WaitVerticalRetrace();
+          Image image;
+          window->RunOnMainThread([&](SDL_Window* w) { image = RendererImage(w); });
+          difference = Compare(image, references);
+          if (difference.most <= 3) break;
+        }
+        EXPECT_LE(difference.most, 3) << (frame.mode == platform::VideoMode::Text ? "text" : "graphics") << " frame in "
+                                      << width << "x" << height << ": off by " << difference.most << " at "
+                                      << difference.x << "," << difference.y;
+      }
     }
   }
+
+  std::vector<Frame> frames;
+  std::unique_ptr<platform::SdlWindow> window;
+};
+
+// The offscreen driver's EGL surface keeps the window's first size
+// (960×720): the sizes stay within it.
+TEST_F(SdlPictureOffscreen, TheRendererShowsAScalingOfTheCapturesStillAtEachSize) {
+  window->Run([&](platform::Pc& pc) {
+    ExpectFramesAtSizes(pc, {{960, 720}, {901, 613}, {700, 600}, {640, 400}, {333, 250}});
+    return 0;
+  });
+  SDL_ClearError();
+  window.reset();
+  EXPECT_STREQ(SDL_GetError(), "") << "closing the window";
+}
+
+// A window event for the window, as SDL's video driver would queue it.
+SDL_Event WindowEvent(SDL_Window* window, uint8_t event, int data1, int data2) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = SDL_GetWindowID(window);
+  e.window.event = event;
+  e.window.data1 = data1;
+  e.window.data2 = data2;
+  return e;
+}
+
+// 20,000 display changes and 20,000 size changes, pushed on the main thread
+// (where SDL's renderer watches them) in batches while the show runs its
+// title and opening, with real resizes among them; then the show is closed
+// as a user would, and the same window shows the frames right.
+TEST_F(SdlPictureOffscreen, TheShowRunsThroughFloodsOfWindowEventsAndThePictureStaysRight) {
+  test_support::ScratchDirectory scratch;
+  test_support::WriteFile(scratch.path() / "SOUND.CFG", test_support::NoSoundConfig());
+  test_support::CopyDataFiles(scratch.path());
+  constexpr int kBatches = 100;
+  constexpr int kEachKind = 20'000;
+  const std::pair<int, int> sizes[] = {{960, 720}, {800, 640}, {640, 480}};
+  std::string first_error;
+  std::thread driver([&] {
+    // Past the title screen into the opening's stars.
+    window->RunOnMainThread([](SDL_Window*) {
+      for (const uint32_t type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event key{};
+        key.type = type;
+        key.key.keysym.scancode = SDL_SCANCODE_SPACE;
+        key.key.keysym.sym = SDLK_SPACE;
+        SDL_PushEvent(&key);
+      }
+    });
+    for (int batch = 0; batch < kBatches; ++batch) {
+      window->RunOnMainThread([&](SDL_Window* w) {
+        SDL_ClearError();
+        const auto [width, height] = sizes[batch % 3];
+        if (batch % 4 == 0) SDL_SetWindowSize(w, width, height);
+        for (int i = 0; i < kEachKind / kBatches; ++i) {
+          SDL_Event display = WindowEvent(w, SDL_WINDOWEVENT_DISPLAY_CHANGED, 0, 0);
+          SDL_Event size = WindowEvent(w, SDL_WINDOWEVENT_SIZE_CHANGED, width - i % 7, height - i % 5);
+          SDL_PushEvent(&display);
+          SDL_PushEvent(&size);
+        }
+      });
+      window->RunOnMainThread([&](SDL_Window*) {
+        if (first_error.empty() && *SDL_GetError() != '\0') first_error = SDL_GetError();
+      });
+      // The batches are spread over some 2.5 s of the show (nothing waits
+      // on this: the show runs meanwhile and draws its frames).
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    window->RunOnMainThread([](SDL_Window*) {
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);
+    });
+  });
+  const int status = window->Run([](platform::Pc& pc) {
+    demo::Program program(pc);
+    return demo::RunProgram(program);
+  });
+  driver.join();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(first_error, "") << "SDL's error after a batch of window events";
+  EXPECT_EQ(window->pc().TextLinesUtf8(), std::vector<std::string>{"brak rules."});
+  window->Run([&](platform::Pc& pc) {
+    ExpectFramesAtSizes(pc, {{960, 720}, {701, 555}});
+    return 0;
+  });
+  SDL_ClearError();
+  window.reset();
+  EXPECT_STREQ(SDL_GetError(), "") << "closing the window";
 }
 
 }  // namespace

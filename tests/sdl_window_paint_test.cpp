@@ -63,13 +63,6 @@ std::vector<ShownFrame> RecordStretches() {
   return frames;
 }
 
-SDL_Window* TheWindow() {
-  for (Uint32 id = 1; id < 100; ++id) {
-    if (SDL_Window* window = SDL_GetWindowFromID(id)) return window;
-  }
-  return nullptr;
-}
-
 // The frame on a PC of its own, as the monitor shows it.
 platform::Monitor MonitorShowing(const ShownFrame& frame) {
   platform::HeadlessPc pc;
@@ -152,33 +145,45 @@ TEST(SdlWindowPaint, EveryFrameOfAStretchOfTheShowEqualsAFullRepaint) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   setenv("VEXILUNE_PRESENT", "surface", 1);
   std::string error;
-  std::unique_ptr<platform::Pc> pc = platform::OpenSdlPc(error);
-  if (pc == nullptr) GTEST_SKIP() << "SDL's offscreen video driver cannot be opened here: " << error;
-  SDL_Window* window = TheWindow();
-  ASSERT_NE(window, nullptr);
-  pc->SetGraphicsMode();
+  std::unique_ptr<platform::SdlWindow> sdl_window = platform::OpenSdlWindow(error);
+  if (sdl_window == nullptr) GTEST_SKIP() << "SDL's offscreen video driver cannot be opened here: " << error;
   int palette_changes = 0, still_frames = 0;
-  for (std::size_t k = 0; k < frames.size(); ++k) {
-    if (k == kStretches[0].count / 2) SDL_SetWindowSize(window, 1001, 613);
-    const ShownFrame& frame = frames[k];
-    std::copy(frame.memory.begin(), frame.memory.end(), pc->DisplayMemory().begin());
-    for (int i = 0; i < 256; ++i) {
-      pc->WritePalette(static_cast<uint8_t>(i), frame.palette[i].red, frame.palette[i].green, frame.palette[i].blue);
+  // The frames go in on the program's thread; the window is looked at on
+  // this one, once the frame is on screen.
+  const auto feed = [&](platform::Pc* pc) {
+    pc->SetGraphicsMode();
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+      if (k == kStretches[0].count / 2) {
+        sdl_window->RunOnMainThread([](SDL_Window* window) { SDL_SetWindowSize(window, 1001, 613); });
+      }
+      const ShownFrame& frame = frames[k];
+      std::copy(frame.memory.begin(), frame.memory.end(), pc->DisplayMemory().begin());
+      for (int i = 0; i < 256; ++i) {
+        pc->WritePalette(static_cast<uint8_t>(i), frame.palette[i].red, frame.palette[i].green, frame.palette[i].blue);
+      }
+      if (k > 0) {
+        palette_changes += frame.palette != frames[k - 1].palette;
+        still_frames += frame.memory == frames[k - 1].memory;
+      }
+      pc->WaitVerticalRetrace();
+      bool shows = false;
+      sdl_window->RunOnMainThread([&](SDL_Window* window) {
+        const SDL_Surface* surface = SDL_GetWindowSurface(window);
+        ASSERT_NE(surface, nullptr);
+        ASSERT_EQ(surface->format->BytesPerPixel, 4);
+        shows = WindowShows(FullRepaint(frame, surface), surface);
+        EXPECT_TRUE(shows) << "recorded frame " << k << " in a " << surface->w << "x" << surface->h << " window";
+        if (k == frames.size() - 1) {
+          EXPECT_EQ(surface->w, 1001) << "the window was not resized";
+        }
+      });
+      if (!shows) return;
     }
-    if (k > 0) {
-      palette_changes += frame.palette != frames[k - 1].palette;
-      still_frames += frame.memory == frames[k - 1].memory;
-    }
-    pc->WaitVerticalRetrace();
-    const SDL_Surface* surface = SDL_GetWindowSurface(window);
-    ASSERT_NE(surface, nullptr);
-    ASSERT_EQ(surface->format->BytesPerPixel, 4);
-    ASSERT_TRUE(WindowShows(FullRepaint(frame, surface), surface))
-        << "recorded frame " << k << " in a " << surface->w << "x" << surface->h << " window";
-    if (k == frames.size() - 1) {
-      EXPECT_EQ(surface->w, 1001) << "the window was not resized";
-    }
-  }
+  };
+  sdl_window->Run([&](platform::Pc& pc) {
+    feed(&pc);
+    return 0;
+  });
   // The stretch holds what the partial paint must get right.
   EXPECT_GT(palette_changes, 5);
   EXPECT_LT(still_frames, static_cast<int>(frames.size()) / 2);

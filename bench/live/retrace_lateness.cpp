@@ -49,38 +49,41 @@ int main(int argc, char** argv) {
   const bool graphics = mode == "graphics";
   const int frames = argc > 2 ? std::stoi(argv[2]) : 700;
   std::string error;
-  auto pc = platform::OpenSdlPc(error);
-  if (!pc) {
+  auto window = platform::OpenSdlWindow(error);
+  if (!window) {
     std::fprintf(stderr, "retrace_lateness: cannot open a display: %s\n", error.c_str());
     return 1;
   }
-  if (graphics) pc->SetGraphicsMode();
-  if (mode == "idle") pc->Text().SetCursor(0, platform::kTextRows);
-  // The backend's clock starts at retrace 0, so retrace k begins at k
-  // periods on ClockMicros.
-  const double period_us = 1e6 / platform::retrace::kHz;
-  pc->WaitVerticalRetrace();
-  std::vector<double> lateness_us;
-  int64_t previous_k = std::llround(std::floor(static_cast<double>(pc->ClockMicros()) / period_us));
-  int missed = 0;
-  const double cpu_start = CpuSeconds();
-  const uint64_t wall_start_us = pc->ClockMicros();
-  for (int i = 0; i < frames; ++i) {
-    if (graphics) DrawMovingBars(*pc, i);
+  // The retraces run on the program's thread, as the intro's do.
+  return window->Run([&](platform::Pc& pc_ref) {
+    platform::Pc* pc = &pc_ref;
+    if (graphics) pc->SetGraphicsMode();
+    if (mode == "idle") pc->Text().SetCursor(0, platform::kTextRows);
+    // The backend's clock starts at retrace 0, so retrace k begins at k
+    // periods on ClockMicros.
+    const double period_us = 1e6 / platform::retrace::kHz;
     pc->WaitVerticalRetrace();
-    const auto now_us = static_cast<double>(pc->ClockMicros());
-    const auto k = static_cast<int64_t>(std::floor(now_us / period_us));
-    lateness_us.push_back(now_us - static_cast<double>(k) * period_us);
-    if (k - previous_k != 1) ++missed;
-    previous_k = k;
-  }
-  const double wall_s = static_cast<double>(pc->ClockMicros() - wall_start_us) / 1e6;
-  const double cpu_s = CpuSeconds() - cpu_start;
-  std::printf("mode %s, %d retraces in %.3f s (%.3f Hz)\n", mode.c_str(), frames, wall_s,
-              frames / wall_s);
-  std::printf("return after retrace start: p50 %.0f us, p99 %.0f us, max %.0f us\n", Percentile(lateness_us, 0.5),
-              Percentile(lateness_us, 0.99), Percentile(lateness_us, 1.0));
-  std::printf("retraces not one refresh apart: %d\n", missed);
-  std::printf("process CPU: %.3f s of %.3f s = %.1f %% of one core\n", cpu_s, wall_s, 100.0 * cpu_s / wall_s);
-  return 0;
+    std::vector<double> lateness_us;
+    int64_t previous_k = std::llround(std::floor(static_cast<double>(pc->ClockMicros()) / period_us));
+    int missed = 0;
+    const double cpu_start = CpuSeconds();
+    const uint64_t wall_start_us = pc->ClockMicros();
+    for (int i = 0; i < frames; ++i) {
+      if (graphics) DrawMovingBars(*pc, i);
+      pc->WaitVerticalRetrace();
+      const auto now_us = static_cast<double>(pc->ClockMicros());
+      const auto k = static_cast<int64_t>(std::floor(now_us / period_us));
+      lateness_us.push_back(now_us - static_cast<double>(k) * period_us);
+      if (k - previous_k != 1) ++missed;
+      previous_k = k;
+    }
+    const double wall_s = static_cast<double>(pc->ClockMicros() - wall_start_us) / 1e6;
+    const double cpu_s = CpuSeconds() - cpu_start;
+    std::printf("mode %s, %d retraces in %.3f s (%.3f Hz)\n", mode.c_str(), frames, wall_s, frames / wall_s);
+    std::printf("return after retrace start: p50 %.0f us, p99 %.0f us, max %.0f us\n", Percentile(lateness_us, 0.5),
+                Percentile(lateness_us, 0.99), Percentile(lateness_us, 1.0));
+    std::printf("retraces not one refresh apart: %d\n", missed);
+    std::printf("process CPU: %.3f s of %.3f s = %.1f %% of one core\n", cpu_s, wall_s, 100.0 * cpu_s / wall_s);
+    return 0;
+  });
 }

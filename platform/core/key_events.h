@@ -3,6 +3,10 @@
 // scan codes; this queue holds as many and drops the oldest when a flood
 // overflows it, so that the newest keys (an Esc after the flood) are always
 // the ones still waiting.
+//
+// Threads: a queue belongs to one thread at a time; the window's front end
+// keeps one under its hand-over mutex for the keys that cross from its main
+// thread to the program's (see platform/sdl/sdl_pc.h).
 #pragma once
 
 #include <cstddef>
@@ -50,6 +54,13 @@ class KeyEventQueue {
   bool Empty() const { return events_.empty(); }
   std::size_t Size() const { return events_.size(); }
   void Clear() { events_.clear(); }
+  // Hands every waiting event to `take`, oldest first, and empties the
+  // queue: a move to another queue, where the pump's rules then apply.
+  template <class Take>
+  void Drain(Take&& take) {
+    for (const RawKeyEvent& event : events_) take(event);
+    events_.clear();
+  }
 
   // One pump: hands the waiting events to `deliver` in order; with
   // `stop_after_key`, stops once a typed key has been delivered.

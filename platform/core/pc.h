@@ -63,8 +63,9 @@ class Pc {
 
   // Returns when a vertical retrace has just begun; the display memory is
   // scanned out through the palette at that moment. Two calls in a row are
-  // one refresh apart.
-  void WaitVerticalRetrace();
+  // one refresh apart. A backend on a real clock decides itself when within
+  // the wait the picture is scanned out (see RealTimePc).
+  virtual void WaitVerticalRetrace();
 
   // The two character sets of the adapter's ROM (8×8 and 8×16, code page 437).
   std::span<const uint8_t> RomFont8x8() const;

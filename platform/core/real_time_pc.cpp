@@ -9,11 +9,14 @@
 
 namespace platform {
 
-void RealTimePc::SleepUntilNextRetrace() {
+void RealTimePc::WaitVerticalRetrace() {
   ScanOut();
-  rescan_after_wait_ = true;
-  Sleep(RetraceStartNs(NextRetraceAfter(NowNs())));
+  SleepUntilNextRetrace();
+  PumpEvents(false);
+  if (Mode() == VideoMode::Text) ScanOut();
 }
+
+void RealTimePc::SleepUntilNextRetrace() { Sleep(RetraceStartNs(NextRetraceAfter(NowNs()))); }
 
 void RealTimePc::SleepFor(uint32_t delay_ms) {
   const uint64_t end_ns = NowNs() + uint64_t{delay_ms} * 1'000'000ull;

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <utility>
 
 #include "platform/core/pc.h"
 
@@ -22,6 +21,14 @@ class RealTimePc : public Pc {
   // The host's local time of day.
   uint32_t TimeOfDayHundredths() const override;
 
+  // What the program wrote since the last retrace is what a VGA shows in the
+  // refresh under way, so it is scanned out now, before the wait, rather
+  // than a refresh late. After the wait only the text cursor's blink can
+  // have changed (the program has not run since), so the front end's
+  // ScanOut is called again only in text mode. This is the one place that
+  // decides when a retrace wait scans out.
+  void WaitVerticalRetrace() override;
+
  protected:
   explicit RealTimePc(uint64_t start_ns) : start_ns_(start_ns) {}
 
@@ -29,15 +36,8 @@ class RealTimePc : public Pc {
   virtual uint64_t NowNs() const = 0;
   virtual void SleepUntilNs(uint64_t deadline_ns) = 0;
 
-  // What the program wrote since the last retrace is what a VGA shows in the
-  // refresh under way, so it is scanned out now, before the wait, rather
-  // than a refresh late; the scan-out after the wait then finds nothing new.
+  // Sleeps until the next retrace on the grid.
   void SleepUntilNextRetrace() override;
-  // True at the one scan-out that ends a retrace wait: the program has not
-  // run since the scan-out before the wait, so the display memory, the
-  // palette and the text are as that one took them, and only what the front
-  // end adds itself (the cursor's blink, a repaint) can be new. Answers once.
-  bool TakeRescanAfterWait() { return std::exchange(rescan_after_wait_, false); }
   // Scans out every retrace on the way, pumping events at each.
   void SleepFor(uint32_t delay_ms) override;
   // A key wait sleeps to the next retrace and scans out there; the caller
@@ -57,7 +57,6 @@ class RealTimePc : public Pc {
   uint64_t start_ns_;
   uint64_t stalled_ns_ = 0;
   uint64_t awake_since_ns_ = 0;  // the end of the last sleep; 0 before the first
-  bool rescan_after_wait_ = false;
 };
 
 }  // namespace platform

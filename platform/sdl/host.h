@@ -26,6 +26,15 @@ bool HostQuitAsked();
 // The program has said goodbye and is about to return from main.
 void HostFinished();
 
+// False where the host shows that no GPU can be had (no GPU device, or a
+// software OpenGL asked for), so that no renderer need be tried; true where
+// one may be there.
+bool HostMayHaveGpu();
+
+// Whether the program runs under wine, whose Direct3D (wined3d) draws with
+// the OpenGL of the system beneath and names an invented adapter.
+bool HostUnderWine();
+
 // Answers a yes-or-no question in a child process where the host has them
 // (what the question loads stays there; a child that fails says no), else
 // here.

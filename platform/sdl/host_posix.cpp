@@ -12,6 +12,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 #include "platform/sdl/host.h"
 
@@ -82,6 +84,16 @@ bool HostQuitAsked() { return hang_up_seen != 0; }
 void HostFinished() {}
 
 void HostPumpMessages() {}
+
+bool HostMayHaveGpu() {
+  const char* software = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+  if (software != nullptr && *software != '\0' && std::string_view(software) != "0") return false;
+  // Mesa's and NVIDIA's drivers reach the GPU through these device nodes; a
+  // virtual X server or a container without them has only a software GL.
+  return access("/dev/dri", F_OK) == 0 || access("/dev/nvidia0", F_OK) == 0;
+}
+
+bool HostUnderWine() { return false; }
 
 bool HostAnswerApart(bool (*question)()) {
   int ends[2];

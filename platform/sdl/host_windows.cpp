@@ -106,6 +106,14 @@ void HostFinished() {
 }
 
 // No fork here: the question is asked in the program itself.
+// Direct3D always finds an adapter; whether it draws in software is asked.
+bool HostMayHaveGpu() { return true; }
+
+bool HostUnderWine() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 bool HostAnswerApart(bool (*question)()) { return question(); }
 
 }  // namespace platform

@@ -1,18 +1,25 @@
-// The SDL2 backend: the monitor's picture in a window, a virtual
-// retrace on the monotonic clock, and SDL key events fed to the keyboard.
+// The SDL2 backend: the monitor's picture in a window, a virtual retrace on
+// the monotonic clock, and SDL key events fed to the keyboard. SDL lives on
+// the main thread; the program runs on a thread of its own (see sdl_pc.h).
 #include "platform/sdl/sdl_pc.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/core/monitor.h"
 #include "platform/core/music_host.h"
 #include "platform/core/real_time_pc.h"
+#include "platform/core/retrace.h"
 #include "platform/core/text_raster.h"
+#include "platform/sdl/display_rate.h"
 #include "platform/sdl/host.h"
 #include "platform/sdl/library_messages.h"
 #include "platform/sdl/sdl_audio.h"
@@ -24,69 +31,302 @@ namespace {
 
 constexpr int kDefaultWindowWidth = 960;
 constexpr int kDefaultWindowHeight = 720;
+constexpr uint64_t kRetraceNs = retrace::kPeriodNumerator * 1'000'000'000ull / retrace::kPeriodDenominator;
+// Past this many spans not yet shown, the next picture is taken whole.
+constexpr std::size_t kMostPendingSpans = 4096;
 
+// A task for the main thread, and whether it has run.
+struct Task {
+  const std::function<void(SDL_Window*)>* run = nullptr;
+  bool done = false;
+};
+
+// Everything the two threads share, under `mutex` (see sdl_pc.h).
+struct HandOver {
+  std::mutex mutex;
+  // The main thread waits on it for a scan-out, a task or the program's end.
+  std::condition_variable main_wake;
+  // The program's thread waits on it for its tasks.
+  std::condition_variable task_done;
+  // Main thread to program.
+  KeyEventQueue keys;
+  bool quit = false;
+  // Program to main thread: the newest picture, and what changed in it
+  // since the main thread last took it.
+  std::vector<uint32_t> pixels;
+  int width = 0;
+  int height = 0;
+  bool whole = true;
+  std::vector<RowSpan> spans;
+  uint64_t sequence = 0;
+  std::vector<Task*> tasks;
+  bool program_done = false;
+};
+
+// Rows [top, bottom) of a `width`-wide picture.
+void CopyRows(std::span<const uint32_t> from, std::vector<uint32_t>& to, int width, int top, int bottom) {
+  std::copy(from.begin() + std::ptrdiff_t{top} * width, from.begin() + std::ptrdiff_t{bottom} * width,
+            to.begin() + std::ptrdiff_t{top} * width);
+}
+
+// The PC, on the program's thread: its pumps take what the main thread
+// queued, its scan-outs hand the picture over.
 class SdlPc final : public RealTimePc {
  public:
-  SdlPc(SDL_Window* window, std::unique_ptr<WindowPresenter> presenter)
-      : RealTimePc(HostMonotonicNs()), window_(window), presenter_(std::move(presenter)) {
+  explicit SdlPc(HandOver& hand_over) : RealTimePc(HostMonotonicNs()), hand_over_(hand_over) {
     SetMusicHost(MakeSdlMusicHost(*this));
-    SDL_StartTextInput();
     ScanOut();
   }
-
-  ~SdlPc() override {
-    // The music host may hold an SDL audio device: close it before SDL goes.
-    SetMusicHost(nullptr);
-    presenter_.reset();
-    SDL_DestroyWindow(window_);
-    SDL_Quit();
-    HostFinished();
-  }
+  // The music host may hold an SDL audio device: it closes before SDL goes.
+  ~SdlPc() override { SetMusicHost(nullptr); }
 
  protected:
-  // Every event SDL holds is taken at each pump, so a close or a signal is
-  // never queued behind keys; the keys go to the PC's bounded queue.
+  // A close or a signal is never queued behind keys: the quit is seen first.
   void PumpEvents(bool stop_after_key) override {
-    if (HostQuitAsked()) RequestQuit();
-    HostPumpMessages();
-    SDL_PumpEvents();
-    SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) HandleEvent(event);
+    bool quit = false;
+    {
+      std::lock_guard lock(hand_over_.mutex);
+      quit = hand_over_.quit;
+      hand_over_.keys.Drain([this](const RawKeyEvent& event) { PushKeyEvent(event); });
+    }
+    if (quit && !QuitRequested()) RequestQuit();
     DeliverKeyEvents(stop_after_key);
   }
 
-  // Key waits sleep on the clock (the base class's wait), not in
-  // SDL_WaitEventTimeout: under X11 that wait wakes itself with a message sent
-  // to our window over a second connection, and one still on its way when
-  // the window is destroyed at the end makes Xlib print an error and exit
-  // the program with status 1 after the goodbye.
   uint64_t NowNs() const override { return HostMonotonicNs(); }
   void SleepUntilNs(uint64_t deadline_ns) override { HostSleepUntilNs(deadline_ns); }
 
   void ScanOut() override;
 
  private:
-  void HandleEvent(const SDL_Event& event);
-  void HandleKeyDown(const SDL_KeyboardEvent& key);
-  void ToggleFullScreen();
-
-  SDL_Window* window_;
-  uint8_t last_press_scan_ = 0;
-  // The next picture shows on the whole window again.
-  bool repaint_ = true;
-  int windowed_width_ = 0;
-  int windowed_height_ = 0;
-  std::unique_ptr<WindowPresenter> presenter_;
+  HandOver& hand_over_;
   Monitor monitor_;
 };
 
-void SdlPc::HandleEvent(const SDL_Event& event) {
+void SdlPc::ScanOut() {
+  const bool cursor_on = CursorBlinkOn(NextRetraceAfter(NowNs()));
+  // A still frame (a held picture, no stars) hands nothing over.
+  if (!monitor_.ScanOut(*this, cursor_on)) return;
+  const PictureChanges& changes = monitor_.TakeChanges();
+  const std::span<const uint32_t> pixels = monitor_.Pixels();
+  {
+    std::lock_guard lock(hand_over_.mutex);
+    HandOver& h = hand_over_;
+    if (changes.whole || h.width != monitor_.Width() || h.height != monitor_.Height()) {
+      h.width = monitor_.Width();
+      h.height = monitor_.Height();
+      h.pixels.assign(pixels.begin(), pixels.end());
+      h.whole = true;
+      h.spans.clear();
+    } else {
+      for (const SourceBand& band : changes.bands) CopyRows(pixels, h.pixels, h.width, band.top, band.bottom);
+      if (!h.whole) h.spans.insert(h.spans.end(), changes.spans.begin(), changes.spans.end());
+      if (h.spans.size() > kMostPendingSpans) {
+        h.whole = true;
+        h.spans.clear();
+      }
+    }
+    ++h.sequence;
+  }
+  hand_over_.main_wake.notify_one();
+}
+
+// The window, its presenter and the main thread's loop.
+class SdlWindowImpl final : public SdlWindow {
+ public:
+  SdlWindowImpl(SDL_Window* window, std::unique_ptr<WindowPresenter> presenter)
+      : window_(window), presenter_(std::move(presenter)) {
+    SDL_StartTextInput();
+    pc_ = std::make_unique<SdlPc>(hand_over_);
+  }
+
+  ~SdlWindowImpl() override {
+    pc_.reset();
+    presenter_.reset();
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+    HostFinished();
+  }
+
+  Pc& pc() override { return *pc_; }
+  int Run(const std::function<int(Pc&)>& program) override;
+  void RunOnMainThread(const std::function<void(SDL_Window*)>& task) override;
+  std::string PresentationName() const override { return presenter_->Description(); }
+
+ private:
+  void Loop();
+  void PumpEvents();
+  void HandleEvent(const SDL_Event& event);
+  void HandleKeyDown(const SDL_KeyboardEvent& key);
+  void PushKey(const RawKeyEvent& event);
+  void AskQuit();
+  void ToggleFullScreen();
+  // Under the hand-over's lock: the scan-outs since the last take.
+  void TakeScanOutLocked();
+  void Present();
+
+  SDL_Window* window_;
+  std::unique_ptr<WindowPresenter> presenter_;
+  HandOver hand_over_;
+  std::unique_ptr<SdlPc> pc_;
+
+  // The main thread's own.
+  uint8_t last_press_scan_ = 0;
+  int windowed_width_ = 0;
+  int windowed_height_ = 0;
+  // The next present shows on the whole window again.
+  bool repaint_ = true;
+  // The picture as last taken, and its changes not yet shown.
+  std::vector<uint32_t> pixels_;
+  int width_ = 0;
+  int height_ = 0;
+  uint64_t taken_sequence_ = 0;
+  PictureChanges pending_;
+  RefreshChooser chooser_;
+};
+
+int SdlWindowImpl::Run(const std::function<int(Pc&)>& program) {
+  int status = 0;
+  std::exception_ptr failure;
+  {
+    std::lock_guard lock(hand_over_.mutex);
+    hand_over_.program_done = false;
+  }
+  std::thread worker([&] {
+    try {
+      status = program(*pc_);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    // SDL keeps an error message per thread (the audio device's reason,
+    // say) that only its own threads free at their end.
+    SDL_TLSCleanup();
+    {
+      std::lock_guard lock(hand_over_.mutex);
+      hand_over_.program_done = true;
+    }
+    hand_over_.main_wake.notify_one();
+  });
+  Loop();
+  worker.join();
+  if (failure) std::rethrow_exception(failure);
+  return status;
+}
+
+void SdlWindowImpl::RunOnMainThread(const std::function<void(SDL_Window*)>& run) {
+  Task task{&run, false};
+  std::unique_lock lock(hand_over_.mutex);
+  hand_over_.tasks.push_back(&task);
+  hand_over_.main_wake.notify_one();
+  hand_over_.task_done.wait(lock, [&] { return task.done; });
+}
+
+// Each pass pumps SDL's events, takes the newest scan-out and shows it where
+// the display-rate policy says a new picture is due, then runs the tasks
+// handed over before the take. Presents with vsync wait for the refresh
+// themselves; without it they are paced to the display's rate. Between
+// passes the thread sleeps until a scan-out, a task or the program's end
+// wakes it, or one retrace period has gone by (for the events).
+void SdlWindowImpl::Loop() {
+  uint64_t next_present_ns = 0;
+  while (true) {
+    PumpEvents();
+    std::vector<Task*> tasks;
+    bool done = false;
+    {
+      std::lock_guard lock(hand_over_.mutex);
+      tasks.swap(hand_over_.tasks);
+      done = hand_over_.program_done;
+      TakeScanOutLocked();
+    }
+    const uint64_t now_ns = HostMonotonicNs();
+    const bool due = now_ns >= next_present_ns || !tasks.empty();
+    if (due && (chooser_.AtRefresh() || repaint_)) {
+      Present();
+      next_present_ns = presenter_->NeedsPacing() ? now_ns + static_cast<uint64_t>(1e9 / RefreshHz(window_)) : 0;
+    }
+    if (!tasks.empty()) {
+      for (Task* task : tasks) (*task->run)(window_);
+      {
+        std::lock_guard lock(hand_over_.mutex);
+        for (Task* task : tasks) task->done = true;
+      }
+      hand_over_.task_done.notify_all();
+    }
+    if (done) return;
+    const bool owed = chooser_.Shown() != taken_sequence_ || repaint_;
+    const uint64_t wake_ns = owed && next_present_ns > now_ns ? next_present_ns : now_ns + kRetraceNs;
+    std::unique_lock lock(hand_over_.mutex);
+    hand_over_.main_wake.wait_for(lock, std::chrono::nanoseconds(wake_ns - now_ns), [&] {
+      return hand_over_.program_done || !hand_over_.tasks.empty() || (!owed && hand_over_.sequence != taken_sequence_);
+    });
+  }
+}
+
+void SdlWindowImpl::TakeScanOutLocked() {
+  HandOver& h = hand_over_;
+  if (h.sequence == taken_sequence_) return;
+  taken_sequence_ = h.sequence;
+  chooser_.ScanOutDone(taken_sequence_);
+  if (h.whole || h.width != width_ || h.height != height_) {
+    width_ = h.width;
+    height_ = h.height;
+    pixels_ = h.pixels;
+    pending_.whole = true;
+    pending_.spans.clear();
+  } else {
+    for (const SourceBand& band : BandsOfSpans(h.spans)) CopyRows(h.pixels, pixels_, width_, band.top, band.bottom);
+    if (!pending_.whole) pending_.spans.insert(pending_.spans.end(), h.spans.begin(), h.spans.end());
+    if (pending_.spans.size() > kMostPendingSpans) {
+      pending_.whole = true;
+      pending_.spans.clear();
+    }
+  }
+  h.whole = false;
+  h.spans.clear();
+}
+
+void SdlWindowImpl::Present() {
+  if (width_ == 0) return;
+  pending_.bands = pending_.whole ? std::vector<SourceBand>{} : BandsOfSpans(pending_.spans);
+  const PictureView view{pixels_, width_, height_};
+  if (!presenter_->Present(view, pending_, repaint_)) {
+    // The renderer could not go on (a texture it could not make): the
+    // window surface shows the picture from now on.
+    presenter_.reset();
+    presenter_ = MakeSurfacePresenter(window_);
+    presenter_->Present(view, PictureChanges{true, {}, {}}, true);
+  }
+  pending_ = PictureChanges{};
+  repaint_ = false;
+}
+
+// Every event SDL holds is taken at each pump.
+void SdlWindowImpl::PumpEvents() {
+  if (HostQuitAsked()) AskQuit();
+  HostPumpMessages();
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) HandleEvent(event);
+}
+
+void SdlWindowImpl::AskQuit() {
+  std::lock_guard lock(hand_over_.mutex);
+  hand_over_.quit = true;
+  hand_over_.keys.Clear();
+}
+
+void SdlWindowImpl::PushKey(const RawKeyEvent& event) {
+  std::lock_guard lock(hand_over_.mutex);
+  if (!hand_over_.quit) hand_over_.keys.Push(event);
+}
+
+void SdlWindowImpl::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      RequestQuit();
+      AskQuit();
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) RequestQuit();
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) AskQuit();
       repaint_ = true;
       break;
     case SDL_KEYDOWN:
@@ -94,13 +334,13 @@ void SdlPc::HandleEvent(const SDL_Event& event) {
       break;
     case SDL_KEYUP: {
       const uint8_t scan_code = PcScanCodeFromSdl(event.key.keysym.scancode);
-      if (scan_code != 0) PushKeyEvent(RawKeyEvent{static_cast<uint8_t>(scan_code | scan::ReleaseBit), {}});
+      if (scan_code != 0) PushKey(RawKeyEvent{static_cast<uint8_t>(scan_code | scan::ReleaseBit), {}});
       break;
     }
     case SDL_TEXTINPUT:
       // The press already showed on the port; the text only types its keys.
       for (const TypedKey& key : TypedKeysFromText(event.text.text, last_press_scan_)) {
-        PushKeyEvent(RawKeyEvent{last_press_scan_, key});
+        PushKey(RawKeyEvent{last_press_scan_, key});
       }
       break;
     default:
@@ -108,7 +348,7 @@ void SdlPc::HandleEvent(const SDL_Event& event) {
   }
 }
 
-void SdlPc::HandleKeyDown(const SDL_KeyboardEvent& key) {
+void SdlWindowImpl::HandleKeyDown(const SDL_KeyboardEvent& key) {
   const SDL_Scancode sdl_scancode = key.keysym.scancode;
   const bool alt_held = (key.keysym.mod & KMOD_ALT) != 0;
   const bool is_enter = sdl_scancode == SDL_SCANCODE_RETURN || sdl_scancode == SDL_SCANCODE_KP_ENTER;
@@ -116,29 +356,19 @@ void SdlPc::HandleKeyDown(const SDL_KeyboardEvent& key) {
   const uint8_t scan_code = PcScanCodeFromSdl(sdl_scancode);
   if (scan_code == 0) return;
   last_press_scan_ = scan_code;
-  PushKeyEvent(RawKeyEvent{scan_code, TypedKeyFromKeyDown(sdl_scancode, alt_held)});
+  PushKey(RawKeyEvent{scan_code, TypedKeyFromKeyDown(sdl_scancode, alt_held)});
 }
 
 // Leaving full screen asks for the window's size from before once more:
 // where no window manager carried the full screen out, SDL would otherwise
 // keep the screen's size as the window's.
-void SdlPc::ToggleFullScreen() {
+void SdlWindowImpl::ToggleFullScreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   if (!full) SDL_GetWindowSize(window_, &windowed_width_, &windowed_height_);
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   if (full && windowed_width_ > 0) SDL_SetWindowSize(window_, windowed_width_, windowed_height_);
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
   repaint_ = true;
-}
-
-void SdlPc::ScanOut() {
-  // A graphics picture has no cursor: the same as before the wait.
-  if (TakeRescanAfterWait() && Mode() == VideoMode::Graphics && !repaint_) return;
-  const bool cursor_on = CursorBlinkOn(NextRetraceAfter(NowNs()));
-  // A still frame (a held picture, no stars) needs no paint at all.
-  if (!monitor_.ScanOut(*this, cursor_on) && !repaint_) return;
-  presenter_->Present(monitor_, monitor_.TakeChanges(), repaint_);
-  repaint_ = false;
 }
 
 // SDL falls back to its offscreen driver when no display answers, which
@@ -178,11 +408,12 @@ bool RendererAnswer() {
   return accelerated;
 }
 
-bool RendererAccelerated() { return HostAnswerApart(&RendererAnswer); }
+// Where the host shows that no GPU is there to be had, nothing is asked.
+bool RendererAccelerated() { return HostMayHaveGpu() && HostAnswerApart(&RendererAnswer); }
 
 }  // namespace
 
-std::unique_ptr<Pc> OpenSdlPc(std::string& error) {
+std::unique_ptr<SdlWindow> OpenSdlWindow(std::string& error) {
   SilenceLibraryMessages();
   Presentation presentation = ChoosePresentation(&RendererAccelerated);
   if (!InitVideo(error)) return nullptr;
@@ -204,7 +435,7 @@ std::unique_ptr<Pc> OpenSdlPc(std::string& error) {
   // SDL's audio starts with the first output the music asks for: with "No
   // Sound" chosen, no audio driver is loaded, and none of its threads (ALSA's
   // looks for new cards ten times a second) runs beside the show.
-  return std::make_unique<SdlPc>(window, MakeWindowPresenter(window, presentation));
+  return std::make_unique<SdlWindowImpl>(window, MakeWindowPresenter(window, presentation));
 }
 
 }  // namespace platform

@@ -1,18 +1,19 @@
 // The two ways the window shows the picture: the window surface painted by
-// our scaler, and SDL's renderer presenting on a thread of its own.
+// our scaler, and SDL's renderer.
 #include "platform/sdl/window_presenter.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "platform/core/picture_fit.h"
+#include "platform/core/retrace.h"
+#include "platform/core/text_raster.h"
+#include "platform/sdl/host.h"
 #include "platform/sdl/scaler.h"
 
 namespace platform {
@@ -20,18 +21,29 @@ namespace {
 
 enum class Forced { Nothing, Surface, Renderer };
 
-Forced ForcedPresentation() {
+// A value the program does not know is named once, with the ones it does.
+void NoteUnknownValue(const char* variable, std::string_view value, const char* accepted) {
+  std::fprintf(stderr, "vexilune: %s=%.*s is not known; it takes %s\n", variable, static_cast<int>(value.size()),
+               value.data(), accepted);
+}
+
+Forced ForcedPresentation(bool note_unknown = false) {
   const char* value = std::getenv("VEXILUNE_PRESENT");
-  if (value == nullptr) return Forced::Nothing;
+  if (value == nullptr || *value == '\0') return Forced::Nothing;
   const std::string_view name = value;
   if (name == "surface") return Forced::Surface;
   if (name == "renderer") return Forced::Renderer;
+  if (note_unknown) NoteUnknownValue("VEXILUNE_PRESENT", name, "surface or renderer");
   return Forced::Nothing;
 }
 
-Scaling ChosenScaling() {
+Scaling ChosenScaling(bool note_unknown = false) {
   const char* value = std::getenv("VEXILUNE_SCALING");
-  return value != nullptr && std::string_view(value) == "nearest" ? Scaling::Nearest : Scaling::Sharp;
+  if (value == nullptr || *value == '\0') return Scaling::Sharp;
+  const std::string_view name = value;
+  if (name == "nearest") return Scaling::Nearest;
+  if (name != "sharp" && note_unknown) NoteUnknownValue("VEXILUNE_SCALING", name, "sharp or nearest");
+  return Scaling::Sharp;
 }
 
 // ---------------------------------------------------------------------------
@@ -44,7 +56,7 @@ class SurfacePresenter final : public WindowPresenter {
     if (staging_ != nullptr) SDL_FreeSurface(staging_);
   }
 
-  void Present(const Monitor& monitor, const PictureChanges& changes, bool repaint) override;
+  bool Present(const PictureView& picture, const PictureChanges& changes, bool repaint) override;
   std::string Description() const override { return "surface"; }
 
  private:
@@ -90,26 +102,26 @@ void SurfacePresenter::ShowAll(SDL_Surface* surface) {
 // are handed to the window; when those cover half of it or more, the whole
 // window is (a virtual X server copies a whole image with one move, a part
 // of it by a slower path).
-void SurfacePresenter::Present(const Monitor& monitor, const PictureChanges& changes, bool repaint) {
+bool SurfacePresenter::Present(const PictureView& picture, const PictureChanges& changes, bool repaint) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (!Prepare(surface, monitor.Width(), monitor.Height())) {
+  if (!Prepare(surface, picture.width, picture.height)) {
     stale_ = true;
-    return;
+    return true;
   }
   SDL_Surface* target = staging_ != nullptr ? staging_ : surface;
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) {
     stale_ = true;
-    return;
+    return true;
   }
   const WindowPixels pixels{static_cast<uint32_t*>(target->pixels), target->pitch / 4};
   if (stale_ || repaint || changes.whole) {
-    ScaleFrame(monitor.Pixels(), map_, 0, pixels);
+    ScaleFrame(picture.pixels, map_, 0, pixels);
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     ShowAll(surface);
     stale_ = false;
-    return;
+    return true;
   }
-  PaintSpans(monitor.Pixels(), changes.spans, map_, pixels);
+  PaintSpans(picture.pixels, changes.spans, map_, pixels);
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   std::array<SDL_Rect, kMostBands> rects{};
   int count = 0;
@@ -120,161 +132,96 @@ void SurfacePresenter::Present(const Monitor& monitor, const PictureChanges& cha
     rects[count++] = {painted.x, painted.y, painted.width, painted.height};
     area += int64_t{painted.width} * painted.height;
   }
-  if (count == 0) return;
+  if (count == 0) return true;
   if (area * 2 >= int64_t{surface->w} * surface->h) {
     ShowAll(surface);
-    return;
+    return true;
   }
   for (int i = 0; staging_ != nullptr && i < count; ++i) {
     SDL_Rect to = rects[i];
     SDL_BlitSurface(staging_, &rects[i], surface, &to);
   }
   SDL_UpdateWindowSurfaceRects(window_, rects.data(), count);
+  return true;
 }
 
 // ---------------------------------------------------------------------------
-// SDL's renderer. The main thread hands each changed picture over; the
-// present thread uploads the changed rows and presents, waiting for the
-// display's refresh, so every refresh shows the latest scan-out while the
-// program's retraces keep their own grid.
+// SDL's renderer, on the main thread: the changed rows go into a streaming
+// texture, which is drawn and presented. SDL's own window-event watchers see
+// every event, so its renderer follows the window's size itself.
 
 class RendererPresenter final : public WindowPresenter {
  public:
-  RendererPresenter(SDL_Window* window, SDL_Renderer* renderer, Scaling scaling, std::string description)
-      : window_(window), renderer_(renderer), scaling_(scaling), description_(std::move(description)) {
-    SDL_SetEventFilter(&RendererPresenter::FilterWindowEvent, this);
-    thread_ = std::thread([this] { Run(); });
-  }
+  RendererPresenter(SDL_Renderer* renderer, Scaling scaling, bool vsync, std::string description)
+      : renderer_(renderer), scaling_(scaling), vsync_(vsync), description_(std::move(description)) {}
 
   ~RendererPresenter() override {
-    SDL_SetEventFilter(nullptr, nullptr);
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    wake_.notify_one();
-    thread_.join();
     if (multiple_ != nullptr) SDL_DestroyTexture(multiple_);
     if (picture_ != nullptr) SDL_DestroyTexture(picture_);
     SDL_DestroyRenderer(renderer_);
   }
 
-  void Present(const Monitor& monitor, const PictureChanges& changes, bool repaint) override;
+  // The texture for the first picture (text mode's size): false when the
+  // renderer cannot make one.
+  bool Start() { return MakePicture(kTextPixelWidth, kTextPixelHeight); }
+
+  bool Present(const PictureView& picture, const PictureChanges& changes, bool repaint) override;
   std::string Description() const override { return "renderer: " + description_; }
+  bool NeedsPacing() const override { return !vsync_; }
 
  private:
-  static int FilterWindowEvent(void* user, SDL_Event* event);
-  void Run();
-  bool Upload(int width, int height, int top, int bottom);
+  bool MakePicture(int width, int height);
   void Draw();
 
-  SDL_Window* window_;
   SDL_Renderer* renderer_;
   const Scaling scaling_;
+  const bool vsync_;
   const std::string description_;
-
-  // Handed over under the lock: the latest picture and the rows of it not
-  // yet uploaded.
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::vector<uint32_t> latest_;
-  int width_ = 0;
-  int height_ = 0;
-  int dirty_top_ = 0;
-  int dirty_bottom_ = 0;
-  bool fresh_ = false;
-  bool stop_ = false;
-
-  // The present thread's own.
-  std::vector<uint32_t> rows_;
   SDL_Texture* picture_ = nullptr;
   int picture_width_ = 0;
   int picture_height_ = 0;
+  // The texture does not hold the whole picture yet.
+  bool stale_ = true;
   SDL_Texture* multiple_ = nullptr;
   int multiple_width_ = 0;
   int multiple_height_ = 0;
   int output_width_ = 0;
   int output_height_ = 0;
-  std::thread thread_;
 };
 
-void RendererPresenter::Present(const Monitor& monitor, const PictureChanges& changes, bool repaint) {
-  {
-    std::lock_guard lock(mutex_);
-    const std::span<const uint32_t> pixels = monitor.Pixels();
-    const bool resized = monitor.Width() != width_ || monitor.Height() != height_;
-    if (resized || changes.whole) {
-      width_ = monitor.Width();
-      height_ = monitor.Height();
-      latest_.assign(pixels.begin(), pixels.end());
-      dirty_top_ = 0;
-      dirty_bottom_ = height_;
-    } else {
-      for (const SourceBand& band : changes.bands) {
-        std::copy(pixels.begin() + std::ptrdiff_t{band.top} * width_,
-                  pixels.begin() + std::ptrdiff_t{band.bottom} * width_,
-                  latest_.begin() + std::ptrdiff_t{band.top} * width_);
-        if (dirty_top_ >= dirty_bottom_) {
-          dirty_top_ = band.top;
-          dirty_bottom_ = band.bottom;
-        } else {
-          dirty_top_ = std::min(dirty_top_, band.top);
-          dirty_bottom_ = std::max(dirty_bottom_, band.bottom);
-        }
-      }
+bool RendererPresenter::MakePicture(int width, int height) {
+  if (picture_ != nullptr) SDL_DestroyTexture(picture_);
+  picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+  stale_ = true;
+  if (picture_ == nullptr) return false;
+  SDL_SetTextureBlendMode(picture_, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
+  picture_width_ = width;
+  picture_height_ = height;
+  return true;
+}
+
+// The rows the bands cover (whole rows: one update a band) go into the
+// texture, then the window is drawn anew.
+bool RendererPresenter::Present(const PictureView& picture, const PictureChanges& changes, bool repaint) {
+  if (picture.width <= 0 || picture.height <= 0) return true;
+  if (picture_ == nullptr || picture_width_ != picture.width || picture_height_ != picture.height) {
+    if (!MakePicture(picture.width, picture.height)) return false;
+  }
+  const int pitch = picture_width_ * static_cast<int>(sizeof(uint32_t));
+  if (stale_ || changes.whole) {
+    if (SDL_UpdateTexture(picture_, nullptr, picture.pixels.data(), pitch) != 0) return true;
+    stale_ = false;
+  } else {
+    for (const SourceBand& band : changes.bands) {
+      if (band.top >= band.bottom) continue;
+      const SDL_Rect rect{0, band.top, picture_width_, band.bottom - band.top};
+      SDL_UpdateTexture(picture_, &rect, picture.pixels.data() + std::ptrdiff_t{band.top} * picture_width_, pitch);
     }
-    fresh_ = fresh_ || repaint || changes.whole || !changes.bands.empty();
+    if (changes.bands.empty() && !repaint) return true;
   }
-  wake_.notify_one();
-}
-
-// SDL's renderer watches the window's events on the thread that pumps them
-// and, on a new size, queues a viewport command there, while the present
-// thread builds its own commands. The events that do that go no further:
-// the present thread is told to draw again and sets the viewport itself
-// (the program only repaints on them). The filter runs where events are
-// pumped, before SDL's watchers.
-int RendererPresenter::FilterWindowEvent(void* user, SDL_Event* event) {
-  auto& self = *static_cast<RendererPresenter*>(user);
-  if (event->type != SDL_WINDOWEVENT || event->window.windowID != SDL_GetWindowID(self.window_)) return 1;
-  switch (event->window.event) {
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-    case SDL_WINDOWEVENT_RESIZED:
-    case SDL_WINDOWEVENT_SHOWN:
-    case SDL_WINDOWEVENT_HIDDEN:
-    case SDL_WINDOWEVENT_MINIMIZED:
-    case SDL_WINDOWEVENT_MAXIMIZED:
-    case SDL_WINDOWEVENT_RESTORED:
-      break;
-    default:
-      return 1;
-  }
-  {
-    std::lock_guard lock(self.mutex_);
-    self.fresh_ = true;
-  }
-  self.wake_.notify_one();
-  return 0;
-}
-
-// Rows [top, bottom) of `rows_` into the texture, which is made anew when
-// the picture's size changed.
-bool RendererPresenter::Upload(int width, int height, int top, int bottom) {
-  if (picture_ == nullptr || picture_width_ != width || picture_height_ != height) {
-    if (picture_ != nullptr) SDL_DestroyTexture(picture_);
-    picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (picture_ == nullptr) return false;
-    SDL_SetTextureBlendMode(picture_, SDL_BLENDMODE_NONE);
-    SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
-    picture_width_ = width;
-    picture_height_ = height;
-    top = 0;
-    bottom = height;
-  }
-  if (top >= bottom) return true;
-  const SDL_Rect rect{0, top, picture_width_, bottom - top};
-  return SDL_UpdateTexture(picture_, &rect, rows_.data() + std::ptrdiff_t{top} * picture_width_,
-                           picture_width_ * static_cast<int>(sizeof(uint32_t))) == 0;
+  Draw();
+  return true;
 }
 
 // Sharp scaling draws the picture at the largest whole multiple that fits
@@ -319,58 +266,57 @@ void RendererPresenter::Draw() {
   SDL_RenderPresent(renderer_);
 }
 
-void RendererPresenter::Run() {
-  while (true) {
-    int top = 0;
-    int bottom = 0;
-    int width = 0;
-    int height = 0;
-    {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stop_ || fresh_; });
-      if (stop_) return;
-      fresh_ = false;
-      if (rows_.size() != latest_.size()) {
-        rows_.resize(latest_.size());
-        dirty_top_ = 0;
-        dirty_bottom_ = height_;
-      }
-      width = width_;
-      height = height_;
-      top = dirty_top_;
-      bottom = dirty_bottom_;
-      std::copy(latest_.begin() + std::ptrdiff_t{top} * width_, latest_.begin() + std::ptrdiff_t{bottom} * width_,
-                rows_.begin() + std::ptrdiff_t{top} * width_);
-      dirty_top_ = dirty_bottom_ = 0;
-    }
-    if (width > 0 && Upload(width, height, top, bottom)) Draw();
-  }
+// OpenGL's renderer string for the context current on this thread.
+std::string GlRendererName() {
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = get_string != nullptr ? get_string(kGlRenderer) : nullptr;
+  return name != nullptr ? reinterpret_cast<const char*>(name) : "";
 }
 
-// The renderer SDL picks for the window, if it is an accelerated one (or
-// any renderer at all when forced), with its name.
-SDL_Renderer* AcceleratedRenderer(SDL_Window* window, bool forced, std::string& description) {
-  SDL_Renderer* renderer =
-      SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+// The OpenGL that wined3d draws with: asked of a context of its own on a
+// hidden window.
+std::string WineGlRenderer() {
+  SDL_Window* window = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+  if (window == nullptr) return {};
+  std::string name;
+  if (SDL_GLContext context = SDL_GL_CreateContext(window)) {
+    name = GlRendererName();
+    SDL_GL_DeleteContext(context);
+  }
+  SDL_DestroyWindow(window);
+  return name;
+}
+
+// The name of the GPU behind a renderer: OpenGL's renderer string (its
+// context is current on this thread), or under wine the OpenGL beneath
+// Direct3D; empty where unknown.
+std::string GpuName(const SDL_RendererInfo& info) {
+  const std::string_view renderer = info.name;
+  if (renderer.starts_with("opengl")) return GlRendererName();
+  if (renderer.starts_with("direct3d") && HostUnderWine()) return "wined3d over " + WineGlRenderer();
+  return {};
+}
+
+// An accelerated renderer for the window that draws on a GPU (any renderer
+// at all when forced), with vsync where it can have it; null if none.
+SDL_Renderer* AcceleratedRenderer(SDL_Window* window, bool forced, bool& vsync, std::string& description) {
+  constexpr uint32_t kFlags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+  vsync = true;
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, kFlags | SDL_RENDERER_PRESENTVSYNC);
+  if (renderer == nullptr) {
+    vsync = false;
+    renderer = SDL_CreateRenderer(window, -1, kFlags);
+  }
   if (renderer == nullptr) return nullptr;
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer, &info);
-  description = info.name;
-  bool software = (info.flags & SDL_RENDERER_ACCELERATED) == 0 || std::string_view(info.name) == "software" ||
-                  (info.flags & SDL_RENDERER_TARGETTEXTURE) == 0;
-  if (std::string_view(info.name).starts_with("opengl")) {
-    // The renderer's context is current on this thread now.
-    using GetString = const unsigned char* (*)(unsigned int);
-    constexpr unsigned int kGlRenderer = 0x1F01;
-    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    const unsigned char* name = get_string != nullptr ? get_string(kGlRenderer) : nullptr;
-    if (name != nullptr) {
-      description += std::string(": ") + reinterpret_cast<const char*>(name);
-      software = software || IsSoftwareRasteriser(reinterpret_cast<const char*>(name));
-    }
-    // The present thread makes it current there.
-    SDL_GL_MakeCurrent(window, nullptr);
-  }
+  vsync = vsync && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  const std::string gpu = GpuName(info);
+  description = info.name + (gpu.empty() ? "" : ": " + gpu);
+  const bool software = (info.flags & SDL_RENDERER_ACCELERATED) == 0 ||
+                        (info.flags & SDL_RENDERER_TARGETTEXTURE) == 0 || IsSoftwareRenderer(info.name, gpu);
   if (software && !forced) {
     SDL_DestroyRenderer(renderer);
     return nullptr;
@@ -380,17 +326,26 @@ SDL_Renderer* AcceleratedRenderer(SDL_Window* window, bool forced, std::string& 
 
 }  // namespace
 
-bool IsSoftwareRasteriser(std::string_view gl_renderer) {
-  std::string lower(gl_renderer);
+bool IsSoftwareRenderer(std::string_view sdl_renderer, std::string_view gpu_name) {
+  // SDL's own software renderer, and the GPU names of software rasterisers:
+  // Mesa's, Google's, Windows' fallback adapter, and wined3d's description of
+  // a Mesa software OpenGL under it.
+  static constexpr std::array<std::string_view, 6> kSoftwareGpus{"llvmpipe",
+                                                                 "softpipe",
+                                                                 "swrast",
+                                                                 "swiftshader",
+                                                                 "microsoft basic render driver",
+                                                                 "microsoft basic display adapter"};
+  if (sdl_renderer == "software") return true;
+  std::string lower(gpu_name);
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  for (const std::string_view name : {"llvmpipe", "softpipe", "swrast"}) {
-    if (lower.find(name) != std::string::npos) return true;
-  }
-  return false;
+  return std::any_of(kSoftwareGpus.begin(), kSoftwareGpus.end(),
+                     [&](std::string_view name) { return lower.find(name) != std::string::npos; });
 }
 
 Presentation ChoosePresentation(bool (*accelerated)()) {
-  switch (ForcedPresentation()) {
+  ChosenScaling(true);
+  switch (ForcedPresentation(true)) {
     case Forced::Surface:
       return Presentation::Surface;
     case Forced::Renderer:
@@ -406,7 +361,8 @@ bool RendererIsAccelerated() {
       SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN | PresenterWindowFlags(Presentation::Renderer));
   if (window == nullptr) return false;
   std::string description;
-  SDL_Renderer* renderer = AcceleratedRenderer(window, false, description);
+  bool vsync = false;
+  SDL_Renderer* renderer = AcceleratedRenderer(window, false, vsync, description);
   if (renderer != nullptr) SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);
   return renderer != nullptr;
@@ -423,16 +379,33 @@ uint32_t PresenterWindowFlags(Presentation presentation) {
   return flags;
 }
 
-std::unique_ptr<WindowPresenter> MakeWindowPresenter(SDL_Window* window, Presentation presentation) {
-  if (presentation == Presentation::Renderer) {
-    std::string description;
-    if (SDL_Renderer* renderer = AcceleratedRenderer(window, ForcedPresentation() == Forced::Renderer, description)) {
-      return std::make_unique<RendererPresenter>(window, renderer, ChosenScaling(), description);
-    }
-  }
+std::unique_ptr<WindowPresenter> MakeSurfacePresenter(SDL_Window* window) {
   // The window surface is painted by our own scaler.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   return std::make_unique<SurfacePresenter>(window);
+}
+
+std::unique_ptr<WindowPresenter> MakeWindowPresenter(SDL_Window* window, Presentation presentation) {
+  if (presentation == Presentation::Renderer) {
+    const bool forced = ForcedPresentation() == Forced::Renderer;
+    std::string description;
+    bool vsync = false;
+    if (SDL_Renderer* renderer = AcceleratedRenderer(window, forced, vsync, description)) {
+      auto presenter = std::make_unique<RendererPresenter>(renderer, ChosenScaling(), vsync, description);
+      if (presenter->Start()) return presenter;
+    }
+    if (forced) std::fprintf(stderr, "vexilune: no renderer for the window here; the window surface shows it\n");
+  }
+  return MakeSurfacePresenter(window);
+}
+
+double RefreshHz(SDL_Window* window) {
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window);
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
+    return mode.refresh_rate;
+  }
+  return retrace::kHz;
 }
 
 }  // namespace platform

@@ -30,7 +30,7 @@ set_property(TARGET vexilune-capture APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOU
 # The page: the program, its page and its data files in site/.
 set(site_dir "${PROJECT_BINARY_DIR}/site")
 set(web_dir "${PROJECT_SOURCE_DIR}/platform/web")
-add_executable(vexilune-web ${web_dir}/main.cpp)
+add_executable(vexilune-web ${PROJECT_SOURCE_DIR}/demo/web_main.cpp)
 target_link_libraries(vexilune-web PRIVATE demo platform_web)
 set_target_properties(vexilune-web PROPERTIES OUTPUT_NAME vexilune SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${site_dir}"
   LINK_DEPENDS "${web_dir}/web_library.js")

@@ -111,8 +111,6 @@ class WebPc final : public RealTimePc {
 };
 
 void WebPc::ScanOut() {
-  // A graphics picture has no cursor: the same as before the wait.
-  if (TakeRescanAfterWait() && Mode() == VideoMode::Graphics) return;
   const bool cursor_on = CursorBlinkOn(NextRetraceAfter(PageClockNs()));
   // A still frame (a held picture, no stars) needs no new picture.
   if (monitor_.ScanOut(*this, cursor_on)) {

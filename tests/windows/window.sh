@@ -5,7 +5,8 @@
 # show, a graphics frame with the stars and the group logo is read back from
 # a screenshot, and Esc ends it with exit code 0 and "brak rules.". Also
 # prints the share of a core the program and the X server took during the
-# show. Every wait polls with a bound.
+# show, and resizes the window to three sizes and to full screen and back,
+# the picture fitted to each. Every wait polls with a bound.
 #   window.sh VEXILUNE_EXE ASSETS_DIR
 set -u
 exe=$(realpath "$1")
@@ -22,7 +23,7 @@ if [ -z "${VEXILUNE_WINE_XVFB_PID:-}" ]; then
   trap 'stop_wineserver; cleanup' EXIT
 fi
 x_server_pid=$VEXILUNE_WINE_XVFB_PID
-for tool in xdotool import convert compare; do
+for tool in xdotool import convert compare identify; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 
@@ -95,6 +96,38 @@ x_ticks=$(( $(cpu_ticks "$x_server_pid") - x_ticks ))
 hz=$(getconf CLK_TCK)
 awk -v p="$program_ticks" -v x="$x_ticks" -v hz="$hz" -v a="$show_start" -v b="$show_end" \
   'BEGIN { t = b - a; printf "CPU during %.1f s of show ('"${VEXILUNE_PRESENT:-chosen}"' path): the program under wine %.0f %%, the X server %.0f %% of a core\n", t, 100 * p / hz / t, 100 * x / hz / t }'
+
+# Resized, the window shows the picture fitted to each size: the largest
+# 4:3 rectangle, centred, lit (the stars) inside and black bars outside;
+# then full screen on and off, back at the size before.
+fitted() {
+  local w=$1 h=$2 fw fh fx fy
+  shot fit || return 1
+  shot_size=$(identify -format '%wx%h' "$scratch/fit.png")
+  [ "$shot_size" = "${w}x${h}" ] || return 1
+  if [ $((w * 3)) -ge $((h * 4)) ]; then fh=$h; fw=$(((h * 4 + 1) / 3)); [ "$fw" -gt "$w" ] && fw=$w
+  else fw=$w; fh=$(((w * 3 + 2) / 4)); [ "$fh" -gt "$h" ] && fh=$h; fi
+  fx=$(((w - fw) / 2)); fy=$(((h - fh) / 2))
+  inside=$(convert "$scratch/fit.png" -crop "${fw}x${fh}+${fx}+${fy}" +repage -colorspace gray -threshold 8% \
+    -format '%[fx:round(mean*w*h)]' info:)
+  outside=$(convert "$scratch/fit.png" -fill black -draw "rectangle $fx,$fy,$((fx + fw - 1)),$((fy + fh - 1))" \
+    -colorspace gray -format '%[fx:maxima]' info:)
+  awk -v i="$inside" -v o="$outside" 'BEGIN { exit !(i > 50 && o == 0) }'
+}
+for size in 800x400 500x700 1024x768; do
+  w=${size%x*} h=${size#*x}
+  xdotool windowsize --sync "$window" "$w" "$h" 2>/dev/null
+  poll 10 "fitted $w $h" || fail "the picture does not fit a ${size} window (the window ${shot_size:-?}, lit inside ${inside:-?}, brightest outside ${outside:-?})"
+  echo "fitted to $size: $inside lit pixels inside, nothing outside"
+done
+xdotool key --window "$window" alt+Return 2>/dev/null
+poll 10 '[ "$(xdotool getwindowgeometry "$window" | awk "/Geometry/ { print \$2 }")" = 1280x1024 ]' ||
+  fail "alt+Return did not make the window full screen"
+poll 10 "fitted 1280 1024" || fail "the picture does not fit the full screen (lit inside ${inside:-?}, brightest outside ${outside:-?})"
+echo "full screen: fitted to 1280x1024"
+xdotool key --window "$window" alt+Return 2>/dev/null
+poll 10 "fitted 1024 768" || fail "leaving full screen did not bring the 1024x768 window back with the picture fitted"
+echo "full screen left: fitted to 1024x768 again"
 
 # The show polls the keyboard port once a frame: hold Esc as a person does.
 xdotool keydown --window "$window" Escape 2>/dev/null
