@@ -10,10 +10,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/../live/common.sh"
 . "$here/wine_env.sh"
 make_scratch
-if [ -z "${VEXILUNE_WINE_XVFB_PID:-}" ]; then
-  start_wineserver || exit 1
-  trap 'stop_wineserver; cleanup' EXIT
-fi
+start_wineserver_unless_shared
 cd "$scratch/show" || exit 1
 # With job control the program does not start with SIGINT ignored, as a
 # background job of a script otherwise would.

@@ -13,10 +13,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/../live/common.sh"
 . "$here/wine_env.sh"
 make_scratch
-if [ -z "${VEXILUNE_WINE_XVFB_PID:-}" ]; then
-  start_wineserver || exit 1
-  trap 'stop_wineserver; cleanup' EXIT
-fi
+start_wineserver_unless_shared
 for tool in xdotool import convert; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done

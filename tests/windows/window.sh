@@ -16,12 +16,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/wine_env.sh"
 make_scratch
 rm -f "$scratch/show/SOUND.CFG"
-# Run from windows.sh the wineserver and its X server are up; alone, this
-# test starts its own.
-if [ -z "${VEXILUNE_WINE_XVFB_PID:-}" ]; then
-  start_wineserver || exit 1
-  trap 'stop_wineserver; cleanup' EXIT
-fi
+start_wineserver_unless_shared
 x_server_pid=$VEXILUNE_WINE_XVFB_PID
 for tool in xdotool import convert compare identify; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }

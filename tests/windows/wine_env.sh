@@ -59,3 +59,11 @@ stop_wineserver() {
   wait "$wine_xvfb_pid" 2>/dev/null || true
   unset VEXILUNE_WINE_XVFB_PID
 }
+
+# For a test run alone: its own wineserver and X server, stopped with its
+# scratch folder at the end. Run from windows.sh they are already up.
+start_wineserver_unless_shared() {
+  [ -z "${VEXILUNE_WINE_XVFB_PID:-}" ] || return 0
+  start_wineserver || exit 1
+  trap 'stop_wineserver; cleanup' EXIT
+}
