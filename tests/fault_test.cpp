@@ -219,14 +219,15 @@ class SdlAudioPc final : public platform::Pc {
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
-// The audio device disappears while the show plays (closed behind the music
-// host's back, as an unplugged card or a dead sound server leaves it): the
-// host notices, the module goes on on the timer from where it was heard, and
-// the show runs to its end.
 // With no descriptor left to read the directory (a tight open-files limit),
 // whether SOUND.CFG is there is not known: the program says so and ends,
 // rather than asking for the settings again over a file that is there.
 TEST_F(FaultFixture, ADirectoryThatCannotBeReadEndsTheProgramWithItsReason) {
+#if defined(__SANITIZE_ADDRESS__)
+  // UndefinedBehaviorSanitizer's vptr check opens a pipe to see whether a
+  // vtable is readable; with no descriptor left it reports every virtual call.
+  GTEST_SKIP() << "the sanitizers' own checks need free file descriptors";
+#endif
   EXPECT_EXIT(
       {
         const int lowest_free = dup(0);
@@ -244,6 +245,10 @@ TEST_F(FaultFixture, ADirectoryThatCannotBeReadEndsTheProgramWithItsReason) {
       "\\[0 lines\\]\\[cannot read the current directory to look for SOUND.CFG \\(Too many open files\\)\\]");
 }
 
+// The audio device disappears while the show plays (closed behind the music
+// host's back, as an unplugged card or a dead sound server leaves it): the
+// host notices, the module goes on on the timer from where it was heard, and
+// the show runs to its end.
 TEST_F(FaultFixture, TheAudioDeviceLostMidShowLeavesTheShowRunning) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   // Device 3, the sound card, 44100 Hz 16-bit stereo: the music plays
