@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the show for the web into build-web/site/ and serves that folder on
 # http://127.0.0.1:8080/. With --build it only builds. Everything comes from
-# Debian's archive: Emscripten, and libxmp and zlib built from their Debian
-# source packages (cached in build-web/deps/). WEB_BUILD_DIR builds elsewhere.
+# Debian's archive: Emscripten, and libxmp, zlib and libpng built from their
+# Debian source packages (cached in build-web/deps/). WEB_BUILD_DIR builds
+# elsewhere.
 # The build's full output is kept in build.log there and shown only when the
 # build fails. A second web.sh with the same build directory waits for this
 # one's build.
@@ -36,6 +37,7 @@ echo "Building vexilune for the web (full log: $log)"
 # makes a compiler warning an error here too.
 if ! { scripts/web-deps.sh libxmp "$build_dir/deps/libxmp" &&
        scripts/web-deps.sh zlib "$build_dir/deps/zlib" &&
+       scripts/web-deps.sh libpng1.6 "$build_dir/deps/libpng" &&
        emcmake cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
          -DVEXILUNE_WERROR="${VEXILUNE_WERROR:-OFF}" -DVEXILUNE_SITE_URL="$site_url" &&
        cmake --build "$build_dir"; } >>"$log" 2>&1; then

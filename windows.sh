@@ -2,8 +2,8 @@
 # Builds the show for 64-bit Windows: build-win/vexilune.exe and
 # build-win/vexilune-capture.exe, statically linked (no DLL beside them).
 # Everything comes from Debian's archive: the mingw-w64 cross compilers, and
-# SDL2, libxmp, libdeflate and googletest built from their Debian source
-# packages (cached in build-win/deps/).
+# SDL2, libxmp, libdeflate, libpng and googletest built from their Debian
+# source packages (cached in build-win/deps/).
 #   ./windows.sh                      builds the two programs
 #   ./windows.sh --test [NATIVE_DIR]  also the unit tests, and runs them and
 #                                     the programs under wine; the capture is

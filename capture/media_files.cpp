@@ -1,4 +1,4 @@
-// WAV (RIFF PCM) and the CSV frame log; the PNG encoder is in png_*.cpp.
+// WAV (RIFF PCM) and the CSV frame log; the PNG encoder is in png_libpng.cpp.
 #include "capture/media_files.h"
 
 #include <array>

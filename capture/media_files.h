@@ -47,8 +47,8 @@ bool WritePng(const std::string& path, const platform::RgbImage& image, std::str
 bool WriteFrameLog(const std::string& path, const std::vector<FrameRecord>& frames, std::string& error);
 
 // `image` as a PNG file (8-bit RGB) into `file`; false when a write fails.
-// Natively libpng's, as the tools write theirs; the Windows and WebAssembly
-// builds carry no libpng and use a zlib-only encoder of the same format.
+// Through libpng, as the tools write theirs, with its compression set in
+// full so that every build writes the same bytes.
 bool EncodePng(std::FILE* file, const platform::RgbImage& image);
 
 // One CSV line of the log, without the line end.

@@ -1,5 +1,6 @@
 // The stills through libpng, the library the picture tools use.
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 
@@ -21,6 +22,15 @@ bool EncodePng(std::FILE* file, const platform::RgbImage& image) {
   // No row filters: the frames are flat colour areas, and unfiltered rows
   // keep the stills quick to write.
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  // The compression in full (libpng's own choices for unfiltered rows), so
+  // that the native, Windows and WebAssembly builds write the same bytes
+  // whatever each library's defaults: level 6, zlib's default strategy, a
+  // 32 KiB window, memory level 8 and IDAT chunks of 8 KiB.
+  png_set_compression_level(png, 6);
+  png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
+  png_set_compression_window_bits(png, 15);
+  png_set_compression_mem_level(png, 8);
+  png_set_compression_buffer_size(png, 8192);
   png_write_info(png, info);
   const std::size_t row_bytes = static_cast<std::size_t>(image.width) * 3;
   for (int y = 0; y < image.height; ++y) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds a C library for WebAssembly from Debian's own source package and
-# caches it: scripts/web-deps.sh PACKAGE PREFIX. PACKAGE is libxmp or zlib
-# (what the show and the capture link); the static library and its headers
+# caches it: scripts/web-deps.sh PACKAGE PREFIX. PACKAGE is libxmp, zlib or
+# libpng1.6 (what the show and the capture link; libpng1.6 wants zlib's built
+# first, beside it in PREFIX/../zlib); the static library and its headers
 # land in PREFIX/lib and PREFIX/include. A rebuild happens only when the
 # source version, the compiler or this recipe changes.
 set -euo pipefail
@@ -47,6 +48,15 @@ case "$package" in
     emmake make -j"$jobs" libz.a > "$work/make.log" 2>&1
     cp libz.a "$prefix/lib/"
     cp zlib.h zconf.h "$prefix/include/"
+    ;;
+  libpng1.6)
+    # The library alone (no pngfix and friends), against the zlib built here.
+    zlib="$(dirname "$prefix")/zlib"
+    emconfigure ./configure --host=wasm32-unknown-emscripten --enable-static --disable-shared \
+      CFLAGS="-O2" CPPFLAGS="-I$zlib/include" LDFLAGS="-L$zlib/lib" > "$work/configure.log" 2>&1
+    emmake make -j"$jobs" libpng16.la > "$work/make.log" 2>&1
+    cp .libs/libpng16.a "$prefix/lib/"
+    cp png.h pngconf.h pnglibconf.h "$prefix/include/"
     ;;
   *)
     echo "web-deps: no recipe for $package" >&2

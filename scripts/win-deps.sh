@@ -4,7 +4,7 @@
 # scripts/win-deps.sh DEPS. Each package is built once per source version,
 # compiler and recipe (this script) into DEPS/prefix (static libraries,
 # headers, .pc files and googletest's CMake files). zlib comes ready-built
-# from Debian's libz-mingw-w64-dev.
+# from Debian's libz-mingw-w64-dev; libpng links it.
 set -euo pipefail
 deps="$1"
 mkdir -p "$deps"
@@ -17,7 +17,8 @@ jobs="$(nproc)"
 [ "$jobs" -gt 8 ] && jobs=8
 
 # The versions of bookworm, pinned: the build must not change under us.
-packages=(libsdl2=2.26.5+dfsg-1 libxmp=4.5.0-2 libdeflate=1.14-1 googletest=1.12.1-0.2)
+packages=(libsdl2=2.26.5+dfsg-1 libxmp=4.5.0-2 libdeflate=1.14-1 libpng1.6=1.6.39-2+deb12u5
+  googletest=1.12.1-0.2)
 
 compiler="$($triple-g++-posix --version | head -1)"
 recipe="$(cat "$0" "$toolchain" | md5sum | cut -c1-12)"
@@ -66,6 +67,16 @@ build() {  # package version tree log
       cp libdeflatestatic.lib "$prefix/lib/libdeflate.a"
       cp libdeflate.h "$prefix/include/"
       write_pc libdeflate "${version%%-*}" "" "-ldeflate"
+      ;;
+    libpng1.6)
+      # The library alone (no pngfix and friends); the compiler finds
+      # Debian's mingw zlib by itself.
+      ./configure --host=$triple CC=$triple-gcc-posix --enable-static --disable-shared \
+        --prefix="$prefix" CFLAGS="-O2" >> "$log" 2>&1
+      make -j"$jobs" libpng16.la >> "$log" 2>&1
+      cp .libs/libpng16.a "$prefix/lib/"
+      cp png.h pngconf.h pnglibconf.h "$prefix/include/"
+      write_pc libpng "${version%%-*}" "" "-lpng16 -lz"
       ;;
     googletest)
       cmake -S . -B build -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \

@@ -1,6 +1,6 @@
-# Settings of the WebAssembly build. libxmp and zlib come from
+# Settings of the WebAssembly build. libxmp, zlib and libpng come from
 # VEXILUNE_WEB_DEPS, built there from Debian's sources by scripts/web-deps.sh.
-set(VEXILUNE_WEB_DEPS "${PROJECT_BINARY_DIR}/deps" CACHE PATH "libxmp and zlib built for WebAssembly")
+set(VEXILUNE_WEB_DEPS "${PROJECT_BINARY_DIR}/deps" CACHE PATH "libxmp, zlib and libpng built for WebAssembly")
 
 # The program ends by a thrown exception; Emscripten's default would abort.
 add_compile_options(-fexceptions -mbulk-memory)
@@ -13,7 +13,10 @@ set_target_properties(PkgConfig::XMP PROPERTIES
   # xmp.h would otherwise pull in emscripten.h inside its extern "C" block
   # (which breaks C++) only to mark every libxmp function as kept.
   INTERFACE_COMPILE_DEFINITIONS XMP_SYM_VISIBILITY)
-# The toolchain searches only its own sysroot, so find_package(ZLIB) is told.
+# The toolchain searches only its own sysroot, so find_package(ZLIB) and
+# find_package(PNG) are told.
 set(ZLIB_INCLUDE_DIR "${VEXILUNE_WEB_DEPS}/zlib/include" CACHE PATH "")
 set(ZLIB_LIBRARY "${VEXILUNE_WEB_DEPS}/zlib/lib/libz.a" CACHE FILEPATH "")
+set(PNG_PNG_INCLUDE_DIR "${VEXILUNE_WEB_DEPS}/libpng/include" CACHE PATH "")
+set(PNG_LIBRARY "${VEXILUNE_WEB_DEPS}/libpng/lib/libpng16.a" CACHE FILEPATH "")
 

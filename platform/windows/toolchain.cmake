@@ -1,6 +1,6 @@
 # Cross-building for 64-bit Windows with Debian's mingw-w64 (the -posix
 # compilers: std::thread through winpthreads). VEXILUNE_WIN_DEPS is where
-# scripts/win-deps.sh put SDL2, libxmp, libdeflate and googletest.
+# scripts/win-deps.sh put SDL2, libxmp, libdeflate, libpng and googletest.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(triple x86_64-w64-mingw32)

@@ -17,10 +17,12 @@ cd "$scratch"
 capture_matches_native() {
   local name=$1
   shift
-  "$native_capture" --seed 1234 --log native.csv --wav native.wav --no-video 2>native.err
+  "$native_capture" --seed 1234 --log native.csv --wav native.wav --stills 12960-12965 native-stills \
+    --no-video 2>native.err
   local start
   start=$(date +%s.%N)
-  "$@" --seed 1234 --log "$name.csv" --wav "$name.wav" --no-video 2>"$name.err" ||
+  "$@" --seed 1234 --log "$name.csv" --wav "$name.wav" --stills 12960-12965 "$name-stills" \
+    --no-video 2>"$name.err" ||
     { cat "$name.err"; echo "the $name capture failed"; exit 1; }
   local took frames wav_bytes
   took=$(echo "$(date +%s.%N) - $start" | bc)
@@ -33,5 +35,12 @@ capture_matches_native() {
   grep -q ',24,24,graphics,' native.csv || { echo "the show never reached its end at position 24, row 24"; exit 1; }
   cmp native.csv "$name.csv"
   cmp native.wav "$name.wav"
-  echo "the $name capture: identical log and WAV"
+  local still stills=0
+  for still in native-stills/*.png; do
+    cmp "$still" "$name-stills/${still#native-stills/}"
+    stills=$((stills + 1))
+  done
+  [ "$stills" -eq 6 ] || { echo "the native capture wrote $stills stills of frames 12960-12965"; exit 1; }
+  [ "$(ls "$name-stills" | wc -l)" -eq 6 ] || { echo "the $name capture's stills: $(ls "$name-stills")"; exit 1; }
+  echo "the $name capture: identical log, WAV and $stills stills"
 }
