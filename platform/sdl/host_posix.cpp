@@ -95,6 +95,9 @@ bool HostMayHaveGpu() {
 
 bool HostUnderWine() { return false; }
 
+// OpenGL names its renderer itself.
+std::string HostRendererAdapter(SDL_Renderer*) { return {}; }
+
 bool HostAnswerApart(bool (*question)()) {
   int ends[2];
   if (pipe(ends) != 0) return false;
