@@ -20,7 +20,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -359,8 +358,9 @@ SDL_Event WindowEvent(SDL_Window* window, uint8_t event, int data1, int data2) {
 
 // 20,000 display changes and 20,000 size changes, pushed on the main thread
 // (where SDL's renderer watches them) in batches while the show runs its
-// title and opening, with real resizes among them; then the show is closed
-// as a user would, and the same window shows the frames right.
+// title and opening, with real resizes among them, each batch once the
+// show has put a new picture on screen; then the show is closed as a user
+// would, and the same window shows the frames right.
 TEST_F(SdlPictureOffscreen, TheShowRunsThroughFloodsOfWindowEventsAndThePictureStaysRight) {
   test_support::ScratchDirectory scratch;
   test_support::WriteFile(scratch.path() / "SOUND.CFG", test_support::NoSoundConfig());
@@ -404,10 +404,7 @@ TEST_F(SdlPictureOffscreen, TheShowRunsThroughFloodsOfWindowEventsAndThePictureS
       const uint64_t before = shown;
       const auto give_up = Clock::now() + std::chrono::seconds(10);
       while (shown == before && Clock::now() < give_up) {
-        window->RunOnMainThread([&](SDL_Window* w) {
-          const uint64_t now = PictureHash(RendererImage(w));
-          if (now != shown) shown = now;
-        });
+        window->RunOnMainThread([&](SDL_Window* w) { shown = PictureHash(RendererImage(w)); });
       }
       if (shown == before) {
         stalled = batch;
