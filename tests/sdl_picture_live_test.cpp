@@ -9,7 +9,8 @@
 // The same on SDL's offscreen video driver (EGL on Mesa's llvmpipe, no X
 // server), on the renderer's path, read back with SDL_RenderReadPixels on
 // the main thread: the picture at several sizes, and the show run through
-// floods of display and size changes.
+// floods of display and size changes. And there, the renderer handing over
+// to the window surface when it cannot make a texture.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -32,6 +33,7 @@
 #include "platform/core/picture_fit.h"
 #include "platform/player/headless_music.h"
 #include "platform/sdl/sdl_pc.h"
+#include "platform/sdl/window_presenter.h"
 #include "test_support.h"
 
 namespace {
@@ -54,12 +56,13 @@ bool SharpScaling() {
 // scaling, first the whole multiple and then one linear pass from it.
 // `tie` moves the sampling point a hair back: where it falls exactly on the
 // edge between two source pixels, the GPU may take either.
-Image ReferenceScaling(const platform::RgbImage& still, int width, int height, double tie_u = 0, double tie_v = 0) {
+Image ReferenceScaling(const platform::RgbImage& still, int width, int height, double tie_u = 0, double tie_v = 0,
+                       bool sharp = SharpScaling()) {
   Image out{width, height, std::vector<uint8_t>(std::size_t(width) * height * 3, 0)};
   const platform::PixelRect fit = platform::LetterboxRect(width, height);
-  const int k = SharpScaling() ? platform::WholeMultiple(still.width, still.height, fit) : 1;
+  const int k = sharp ? platform::WholeMultiple(still.width, still.height, fit) : 1;
   const int big_w = still.width * k, big_h = still.height * k;
-  const bool linear = SharpScaling() && !(big_w == fit.width && big_h == fit.height);
+  const bool linear = sharp && !(big_w == fit.width && big_h == fit.height);
   auto source = [&](int x, int y, int c) {
     x = std::clamp(x, 0, big_w - 1) / k;
     y = std::clamp(y, 0, big_h - 1) / k;
@@ -331,6 +334,17 @@ TEST_F(SdlPictureOffscreen, TheRendererShowsAScalingOfTheCapturesStillAtEachSize
   EXPECT_STREQ(SDL_GetError(), "") << "closing the window";
 }
 
+// FNV-1a over the picture's size and pixels.
+uint64_t PictureHash(const Image& image) {
+  uint64_t hash = 14695981039346656037ull;
+  const auto mix = [&](uint8_t byte) { hash = (hash ^ byte) * 1099511628211ull; };
+  for (const int n : {image.width, image.height}) {
+    for (int shift = 0; shift < 32; shift += 8) mix(static_cast<uint8_t>(n >> shift));
+  }
+  for (const uint8_t byte : image.rgb) mix(byte);
+  return hash;
+}
+
 // A window event for the window, as SDL's video driver would queue it.
 SDL_Event WindowEvent(SDL_Window* window, uint8_t event, int data1, int data2) {
   SDL_Event e{};
@@ -344,8 +358,9 @@ SDL_Event WindowEvent(SDL_Window* window, uint8_t event, int data1, int data2) {
 
 // 20,000 display changes and 20,000 size changes, pushed on the main thread
 // (where SDL's renderer watches them) in batches while the show runs its
-// title and opening, with real resizes among them; then the show is closed
-// as a user would, and the same window shows the frames right.
+// title and opening, with real resizes among them, each batch once the
+// show has put a new picture on screen; then the show is closed as a user
+// would, and the same window shows the frames right.
 TEST_F(SdlPictureOffscreen, TheShowRunsThroughFloodsOfWindowEventsAndThePictureStaysRight) {
   test_support::ScratchDirectory scratch;
   test_support::WriteFile(scratch.path() / "SOUND.CFG", test_support::NoSoundConfig());
@@ -354,6 +369,10 @@ TEST_F(SdlPictureOffscreen, TheShowRunsThroughFloodsOfWindowEventsAndThePictureS
   constexpr int kEachKind = 20'000;
   const std::pair<int, int> sizes[] = {{960, 720}, {800, 640}, {640, 480}};
   std::string first_error;
+  // The hash of the picture last seen on screen, and the batch after which
+  // no new one came.
+  uint64_t shown = 0;
+  int stalled = -1;
   std::thread driver([&] {
     // Past the title screen into the opening's stars.
     window->RunOnMainThread([](SDL_Window*) {
@@ -380,9 +399,17 @@ TEST_F(SdlPictureOffscreen, TheShowRunsThroughFloodsOfWindowEventsAndThePictureS
       window->RunOnMainThread([&](SDL_Window*) {
         if (first_error.empty() && *SDL_GetError() != '\0') first_error = SDL_GetError();
       });
-      // The batches are spread over some 2.5 s of the show (nothing waits
-      // on this: the show runs meanwhile and draws its frames).
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      // The next batch comes once the show has put a new picture on screen
+      // (the opening's stars move every frame), within a bound.
+      const uint64_t before = shown;
+      const auto give_up = Clock::now() + std::chrono::seconds(10);
+      while (shown == before && Clock::now() < give_up) {
+        window->RunOnMainThread([&](SDL_Window* w) { shown = PictureHash(RendererImage(w)); });
+      }
+      if (shown == before) {
+        stalled = batch;
+        break;
+      }
     }
     window->RunOnMainThread([](SDL_Window*) {
       SDL_Event quit{};
@@ -397,6 +424,7 @@ TEST_F(SdlPictureOffscreen, TheShowRunsThroughFloodsOfWindowEventsAndThePictureS
   driver.join();
   EXPECT_EQ(status, 0);
   EXPECT_EQ(first_error, "") << "SDL's error after a batch of window events";
+  EXPECT_EQ(stalled, -1) << "no new picture on screen within 10 s after a batch";
   EXPECT_EQ(window->pc().TextLinesUtf8(), std::vector<std::string>{"brak rules."});
   window->Run([&](platform::Pc& pc) {
     ExpectFramesAtSizes(pc, {{960, 720}, {701, 555}});
@@ -405,6 +433,94 @@ TEST_F(SdlPictureOffscreen, TheShowRunsThroughFloodsOfWindowEventsAndThePictureS
   SDL_ClearError();
   window.reset();
   EXPECT_STREQ(SDL_GetError(), "") << "closing the window";
+}
+
+// The window surface as it stands (0x00RRGGBB pixels).
+Image SurfaceImage(SDL_Window* window) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (surface == nullptr || surface->format->BytesPerPixel != 4) return Image{};
+  Image image{surface->w, surface->h, std::vector<uint8_t>(std::size_t(surface->w) * surface->h * 3)};
+  for (int y = 0; y < surface->h; ++y) {
+    const auto* row =
+        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
+    for (int x = 0; x < surface->w; ++x) {
+      uint8_t* pixel = &image.rgb[(static_cast<std::size_t>(y) * surface->w + x) * 3];
+      pixel[0] = static_cast<uint8_t>(row[x] >> 16);
+      pixel[1] = static_cast<uint8_t>(row[x] >> 8);
+      pixel[2] = static_cast<uint8_t>(row[x]);
+    }
+  }
+  return image;
+}
+
+// A still as the monitor hands it over.
+std::vector<uint32_t> Pixels(const platform::RgbImage& still) {
+  std::vector<uint32_t> pixels(std::size_t(still.width) * still.height);
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    pixels[i] = uint32_t{still.rgb[i * 3]} << 16 | uint32_t{still.rgb[i * 3 + 1]} << 8 | still.rgb[i * 3 + 2];
+  }
+  return pixels;
+}
+
+// A picture wider than any texture the renderer can make: the renderer goes
+// (its window has none afterwards), the surface shows that picture at once,
+// and then the show's frames exactly as the surface path scales them.
+TEST(SdlPresenterOffscreen, ATextureTheRendererCannotMakeHandsTheWindowToTheSurface) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("VEXILUNE_PRESENT", "renderer", 1);
+  const std::vector<Frame> frames = ShowFrames();
+  ASSERT_EQ(frames.size(), 2u);
+  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  constexpr int kWidth = 1000, kHeight = 720;
+  SDL_Window* window = SDL_CreateWindow("vexilune", 0, 0, kWidth, kHeight,
+                                        platform::PresenterWindowFlags(platform::Presentation::Renderer));
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  {
+    std::unique_ptr<platform::WindowPresenter> presenter =
+        platform::MakeWindowPresenter(window, platform::Presentation::Renderer);
+    ASSERT_EQ(presenter->Description().rfind("renderer", 0), 0u) << presenter->Description();
+    SDL_RendererInfo info{};
+    ASSERT_EQ(SDL_GetRendererInfo(SDL_GetRenderer(window), &info), 0) << SDL_GetError();
+    ASSERT_GT(info.max_texture_width, 0);
+    platform::HeadlessPc pc{platform::MakeHeadlessMusicHost, 1};
+    const platform::PictureChanges whole{true, {}, {}};
+    const std::vector<uint32_t> first = Pixels(ShowFrame(frames[1], pc));
+    ASSERT_TRUE(presenter->Present({first, 320, 200}, whole, true));
+    EXPECT_EQ(presenter->Description().rfind("renderer", 0), 0u) << "a picture the renderer can take";
+
+    const int too_wide = info.max_texture_width + 1;
+    const std::vector<uint32_t> orange(std::size_t(too_wide) * 2, 0xFF8000u);
+    EXPECT_TRUE(presenter->Present({orange, too_wide, 2}, whole, true));
+    EXPECT_EQ(presenter->Description(), "surface");
+    EXPECT_EQ(SDL_GetRenderer(window), nullptr) << "the renderer is gone";
+    const Image painted = SurfaceImage(window);
+    ASSERT_EQ(painted.width, kWidth);
+    ASSERT_EQ(painted.height, kHeight);
+    const platform::PixelRect fit = platform::LetterboxRect(kWidth, kHeight);
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const bool inside = x >= fit.x && x < fit.x + fit.width && y >= fit.y && y < fit.y + fit.height;
+        const uint8_t* p = painted.At(x, y);
+        const bool right = inside ? (p[0] == 0xFF && p[1] == 0x80 && p[2] == 0) : (p[0] | p[1] | p[2]) == 0;
+        wrong += right ? 0 : 1;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "pixels off the orange 4:3 rectangle between black bars";
+
+    for (const Frame& frame : frames) {
+      const platform::RgbImage still = ShowFrame(frame, pc);
+      const std::vector<uint32_t> pixels = Pixels(still);
+      EXPECT_TRUE(presenter->Present({pixels, still.width, still.height}, whole, false));
+      const Difference difference =
+          Compare(SurfaceImage(window), {ReferenceScaling(still, kWidth, kHeight, 0, 0, false)});
+      EXPECT_EQ(difference.most, 0) << (frame.mode == platform::VideoMode::Text ? "text" : "graphics")
+                                    << " frame on the surface: off at " << difference.x << "," << difference.y;
+    }
+    EXPECT_EQ(presenter->Description(), "surface");
+  }
+  SDL_DestroyWindow(window);
+  SDL_Quit();
 }
 
 }  // namespace

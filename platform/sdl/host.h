@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+struct SDL_Renderer;
 
 namespace platform {
 
@@ -34,6 +37,12 @@ bool HostMayHaveGpu();
 // Whether the program runs under wine, whose Direct3D (wined3d) draws with
 // the OpenGL of the system beneath and names an invented adapter.
 bool HostUnderWine();
+
+// The description of the display adapter a renderer draws on, where the
+// host names it (Direct3D 9's and 11's on Windows: "Microsoft Basic Render
+// Driver" in a virtual machine without a GPU driver); else empty. Main
+// thread, with the renderer's window.
+std::string HostRendererAdapter(SDL_Renderer* renderer);
 
 // Answers a yes-or-no question in a child process where the host has them
 // (what the question loads stays there; a child that fails says no), else

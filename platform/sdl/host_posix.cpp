@@ -90,10 +90,16 @@ bool HostMayHaveGpu() {
   if (software != nullptr && *software != '\0' && std::string_view(software) != "0") return false;
   // Mesa's and NVIDIA's drivers reach the GPU through these device nodes; a
   // virtual X server or a container without them has only a software GL.
+  // With them, only OpenGL's renderer string tells (asked apart, below): a
+  // virtual or remote X server gets Mesa's software GL beside a GPU too, and
+  // Mesa takes llvmpipe for a device it has no driver for.
   return access("/dev/dri", F_OK) == 0 || access("/dev/nvidia0", F_OK) == 0;
 }
 
 bool HostUnderWine() { return false; }
+
+// OpenGL names its renderer itself.
+std::string HostRendererAdapter(SDL_Renderer*) { return {}; }
 
 bool HostAnswerApart(bool (*question)()) {
   int ends[2];

@@ -2,11 +2,21 @@
 // timer for the sleeps, and the console's Ctrl+C, Ctrl+Break and close
 // taken as Esc is. Closing the console ends the process once the handler
 // returns, so the handler waits (a bounded time) for the program to finish
-// its goodbye and save.
+// its goodbye and save. The Direct3D adapter's name is read through the
+// device SDL's renderer made (COM calls only: no DLL beyond SDL's own).
 #include <windows.h>
+// Direct3D 9 and 11 and DXGI, whose devices SDL's header names.
+#include <d3d11.h>
+#include <d3d9.h>
+#include <dxgi.h>
 
 #include <SDL_hints.h>
+#include <SDL_render.h>
+#include <SDL_system.h>
 #include <atomic>
+#include <cstring>
+#include <cwchar>
+#include <string_view>
 
 #include "platform/sdl/host.h"
 
@@ -45,6 +55,52 @@ uint64_t CounterFrequency() {
   LARGE_INTEGER frequency{};
   QueryPerformanceFrequency(&frequency);
   return static_cast<uint64_t>(frequency.QuadPart);
+}
+
+// UTF-8 for a wide string of at most `size` characters.
+std::string Utf8(const wchar_t* wide, std::size_t size) {
+  const int length = static_cast<int>(wcsnlen(wide, size));
+  if (length == 0) return {};
+  std::string out(static_cast<std::size_t>(length) * 4, '\0');
+  const int written =
+      WideCharToMultiByte(CP_UTF8, 0, wide, length, out.data(), static_cast<int>(out.size()), nullptr, nullptr);
+  out.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
+  return out;
+}
+
+// Direct3D 9: the adapter the device was made on.
+std::string Direct3D9Adapter(IDirect3DDevice9* device) {
+  std::string name;
+  IDirect3D9* direct3d = nullptr;
+  if (SUCCEEDED(device->GetDirect3D(&direct3d)) && direct3d != nullptr) {
+    D3DDEVICE_CREATION_PARAMETERS creation{};
+    const UINT adapter =
+        SUCCEEDED(device->GetCreationParameters(&creation)) ? creation.AdapterOrdinal : D3DADAPTER_DEFAULT;
+    D3DADAPTER_IDENTIFIER9 identifier{};
+    if (SUCCEEDED(direct3d->GetAdapterIdentifier(adapter, 0, &identifier))) {
+      name.assign(identifier.Description, strnlen(identifier.Description, sizeof identifier.Description));
+    }
+    direct3d->Release();
+  }
+  return name;
+}
+
+// Direct3D 11: the DXGI adapter behind the device.
+std::string Direct3D11Adapter(ID3D11Device* device) {
+  std::string name;
+  IDXGIDevice* dxgi = nullptr;
+  if (SUCCEEDED(device->QueryInterface(__uuidof(IDXGIDevice), reinterpret_cast<void**>(&dxgi))) && dxgi != nullptr) {
+    IDXGIAdapter* adapter = nullptr;
+    if (SUCCEEDED(dxgi->GetAdapter(&adapter)) && adapter != nullptr) {
+      DXGI_ADAPTER_DESC description{};
+      if (SUCCEEDED(adapter->GetDesc(&description))) {
+        name = Utf8(description.Description, sizeof description.Description / sizeof(wchar_t));
+      }
+      adapter->Release();
+    }
+    dxgi->Release();
+  }
+  return name;
 }
 
 }  // namespace
@@ -112,6 +168,28 @@ bool HostMayHaveGpu() { return true; }
 bool HostUnderWine() {
   const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
   return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// SDL hands out its device with a reference of the caller's own. Each
+// device is asked for only by its own renderer's name: SDL's call for the
+// other one would leave an error behind.
+std::string HostRendererAdapter(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (renderer == nullptr || SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return {};
+  const std::string_view name = info.name;
+  std::string adapter;
+  if (name == "direct3d") {
+    if (IDirect3DDevice9* device = SDL_RenderGetD3D9Device(renderer)) {
+      adapter = Direct3D9Adapter(device);
+      device->Release();
+    }
+  } else if (name == "direct3d11") {
+    if (ID3D11Device* device = SDL_RenderGetD3D11Device(renderer)) {
+      adapter = Direct3D11Adapter(device);
+      device->Release();
+    }
+  }
+  return adapter;
 }
 
 bool HostAnswerApart(bool (*question)()) { return question(); }

@@ -290,13 +290,8 @@ void SdlWindowImpl::Present() {
   if (width_ == 0) return;
   pending_.bands = pending_.whole ? std::vector<SourceBand>{} : BandsOfSpans(pending_.spans);
   const PictureView view{pixels_, width_, height_};
-  if (!presenter_->Present(view, pending_, repaint_)) {
-    // The renderer could not go on (a texture it could not make): the
-    // window surface shows the picture from now on.
-    presenter_.reset();
-    presenter_ = MakeSurfacePresenter(window_);
-    presenter_->Present(view, PictureChanges{true, {}, {}}, true);
-  }
+  // A renderer that cannot go on hands over to the surface by itself.
+  presenter_->Present(view, pending_, repaint_);
   pending_ = PictureChanges{};
   repaint_ = false;
 }

@@ -266,6 +266,30 @@ void RendererPresenter::Draw() {
   SDL_RenderPresent(renderer_);
 }
 
+// ---------------------------------------------------------------------------
+// The renderer until it cannot go on (a texture it could not make), then the
+// window surface, which is shown the whole picture at once.
+
+class FallingBackPresenter final : public WindowPresenter {
+ public:
+  FallingBackPresenter(SDL_Window* window, std::unique_ptr<WindowPresenter> renderer)
+      : window_(window), shown_(std::move(renderer)) {}
+
+  bool Present(const PictureView& picture, const PictureChanges& changes, bool repaint) override {
+    if (shown_->Present(picture, changes, repaint)) return true;
+    // The renderer and its textures go before the surface comes.
+    shown_.reset();
+    shown_ = MakeSurfacePresenter(window_);
+    return shown_->Present(picture, PictureChanges{true, {}, {}}, true);
+  }
+  std::string Description() const override { return shown_->Description(); }
+  bool NeedsPacing() const override { return shown_->NeedsPacing(); }
+
+ private:
+  SDL_Window* window_;
+  std::unique_ptr<WindowPresenter> shown_;
+};
+
 // OpenGL's renderer string for the context current on this thread.
 std::string GlRendererName() {
   using GetString = const unsigned char* (*)(unsigned int);
@@ -290,13 +314,16 @@ std::string WineGlRenderer() {
 }
 
 // The name of the GPU behind a renderer: OpenGL's renderer string (its
-// context is current on this thread), or under wine the OpenGL beneath
-// Direct3D; empty where unknown.
-std::string GpuName(const SDL_RendererInfo& info) {
-  const std::string_view renderer = info.name;
-  if (renderer.starts_with("opengl")) return GlRendererName();
-  if (renderer.starts_with("direct3d") && HostUnderWine()) return "wined3d over " + WineGlRenderer();
-  return {};
+// context is current on this thread), or Direct3D's adapter description;
+// under wine, whose adapter is an invented one, with the OpenGL beneath
+// Direct3D. Empty where unknown.
+std::string GpuName(SDL_Renderer* renderer, const SDL_RendererInfo& info) {
+  const std::string_view name = info.name;
+  if (name.starts_with("opengl")) return GlRendererName();
+  if (!name.starts_with("direct3d")) return {};
+  const std::string adapter = HostRendererAdapter(renderer);
+  if (!HostUnderWine()) return adapter;
+  return (adapter.empty() ? "" : adapter + " ") + "(wined3d over " + WineGlRenderer() + ")";
 }
 
 // An accelerated renderer for the window that draws on a GPU (any renderer
@@ -313,7 +340,7 @@ SDL_Renderer* AcceleratedRenderer(SDL_Window* window, bool forced, bool& vsync, 
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer, &info);
   vsync = vsync && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-  const std::string gpu = GpuName(info);
+  const std::string gpu = GpuName(renderer, info);
   description = info.name + (gpu.empty() ? "" : ": " + gpu);
   const bool software = (info.flags & SDL_RENDERER_ACCELERATED) == 0 ||
                         (info.flags & SDL_RENDERER_TARGETTEXTURE) == 0 || IsSoftwareRenderer(info.name, gpu);
@@ -328,14 +355,15 @@ SDL_Renderer* AcceleratedRenderer(SDL_Window* window, bool forced, bool& vsync, 
 
 bool IsSoftwareRenderer(std::string_view sdl_renderer, std::string_view gpu_name) {
   // SDL's own software renderer, and the GPU names of software rasterisers:
-  // Mesa's, Google's, Windows' fallback adapter, and wined3d's description of
-  // a Mesa software OpenGL under it.
-  static constexpr std::array<std::string_view, 6> kSoftwareGpus{"llvmpipe",
+  // Mesa's, Google's, Windows' fallback adapter and its OpenGL 1.1, and
+  // wined3d's description of a Mesa software OpenGL under it.
+  static constexpr std::array<std::string_view, 7> kSoftwareGpus{"llvmpipe",
                                                                  "softpipe",
                                                                  "swrast",
                                                                  "swiftshader",
                                                                  "microsoft basic render driver",
-                                                                 "microsoft basic display adapter"};
+                                                                 "microsoft basic display adapter",
+                                                                 "gdi generic"};
   if (sdl_renderer == "software") return true;
   std::string lower(gpu_name);
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -392,7 +420,7 @@ std::unique_ptr<WindowPresenter> MakeWindowPresenter(SDL_Window* window, Present
     bool vsync = false;
     if (SDL_Renderer* renderer = AcceleratedRenderer(window, forced, vsync, description)) {
       auto presenter = std::make_unique<RendererPresenter>(renderer, ChosenScaling(), vsync, description);
-      if (presenter->Start()) return presenter;
+      if (presenter->Start()) return std::make_unique<FallingBackPresenter>(window, std::move(presenter));
     }
     if (forced) std::fprintf(stderr, "vexilune: no renderer for the window here; the window surface shows it\n");
   }

@@ -39,8 +39,9 @@ class WindowPresenter {
   virtual ~WindowPresenter() = default;
   // Shows the picture. `changes` are those since the last call; `repaint`
   // asks for the whole window (it was resized, exposed, or went to or from
-  // full screen). False when this path cannot show pictures any more (a
-  // texture could not be made): the caller falls back to the surface.
+  // full screen). False when this path cannot show pictures any more (the
+  // renderer's, when a texture could not be made); the presenters made
+  // below never give up: they fall back to the surface themselves.
   virtual bool Present(const PictureView& picture, const PictureChanges& changes, bool repaint) = 0;
   // "surface" or "renderer", with the renderer's name ("opengl: llvmpipe ...").
   virtual std::string Description() const = 0;
@@ -74,7 +75,9 @@ bool RendererIsAccelerated();
 uint32_t PresenterWindowFlags(Presentation presentation);
 
 // Starts the path for the window: accelerated with vsync, else accelerated
-// without (paced by the caller), else the surface. Never null.
+// without (paced by the caller), else the surface. A renderer that later
+// cannot make a texture (a picture larger than it takes) is destroyed, and
+// the surface shows that picture and the ones after it. Never null.
 std::unique_ptr<WindowPresenter> MakeWindowPresenter(SDL_Window* window, Presentation presentation);
 
 // The window surface painted by our scaler, the fallback of every path.
