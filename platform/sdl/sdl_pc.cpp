@@ -63,10 +63,14 @@ struct HandOver {
   bool program_done = false;
 };
 
-// Rows [top, bottom) of a `width`-wide picture.
-void CopyRows(std::span<const uint32_t> from, std::vector<uint32_t>& to, int width, int top, int bottom) {
-  std::copy(from.begin() + std::ptrdiff_t{top} * width, from.begin() + std::ptrdiff_t{bottom} * width,
-            to.begin() + std::ptrdiff_t{top} * width);
+// The pixels of changed spans of a `width`-wide picture: the two pictures
+// differ nowhere else, and a star scene's spans are a few kilobytes where
+// the rows they lie on would be the whole picture.
+void CopySpans(std::span<const uint32_t> from, std::vector<uint32_t>& to, int width, std::span<const RowSpan> spans) {
+  for (const RowSpan& span : spans) {
+    const std::ptrdiff_t start = std::ptrdiff_t{span.row} * width;
+    std::copy(from.begin() + start + span.left, from.begin() + start + span.right, to.begin() + start + span.left);
+  }
 }
 
 // The PC, on the program's thread: its pumps take what the main thread
@@ -119,7 +123,7 @@ void SdlPc::ScanOut() {
       h.whole = true;
       h.spans.clear();
     } else {
-      for (const SourceBand& band : changes.bands) CopyRows(pixels, h.pixels, h.width, band.top, band.bottom);
+      CopySpans(pixels, h.pixels, h.width, changes.spans);
       if (!h.whole) h.spans.insert(h.spans.end(), changes.spans.begin(), changes.spans.end());
       if (h.spans.size() > kMostPendingSpans) {
         h.whole = true;
@@ -275,7 +279,7 @@ void SdlWindowImpl::TakeScanOutLocked() {
     pending_.whole = true;
     pending_.spans.clear();
   } else {
-    for (const SourceBand& band : BandsOfSpans(h.spans)) CopyRows(h.pixels, pixels_, width_, band.top, band.bottom);
+    CopySpans(h.pixels, pixels_, width_, h.spans);
     if (!pending_.whole) pending_.spans.insert(pending_.spans.end(), h.spans.begin(), h.spans.end());
     if (pending_.spans.size() > kMostPendingSpans) {
       pending_.whole = true;

@@ -9,8 +9,8 @@
 //   - keys and quits go from the main thread to the program's (the main
 //     thread's queue is bounded as the PC's own is, and a quit empties it);
 //   - each scan-out that changed the picture goes from the program's thread
-//     to the main thread: the changed rows and the changes since the main
-//     thread last took them;
+//     to the main thread: the pixels of the spans that changed, and those
+//     spans since the main thread last took them;
 //   - tasks a test hands to the main thread (RunOnMainThread).
 // Each side holds the mutex only to copy; the scaling, the upload and the
 // present run outside it on the main thread, and the program is never
