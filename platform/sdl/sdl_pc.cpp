@@ -59,6 +59,11 @@ struct HandOver {
   bool whole = true;
   std::vector<RowSpan> spans;
   uint64_t sequence = 0;
+  // The start of the retrace the newest scan-out shows in.
+  uint64_t retrace_ns = 0;
+  // Whether a scan-out wakes the main thread (it does not when the main
+  // thread wakes itself on the retrace grid, see Loop).
+  bool wake_at_scan_out = true;
   std::vector<Task*> tasks;
   bool program_done = false;
 };
@@ -108,11 +113,13 @@ class SdlPc final : public RealTimePc {
 };
 
 void SdlPc::ScanOut() {
-  const bool cursor_on = CursorBlinkOn(NextRetraceAfter(NowNs()));
+  const uint64_t retrace = NextRetraceAfter(NowNs());
+  const bool cursor_on = CursorBlinkOn(retrace);
   // A still frame (a held picture, no stars) hands nothing over.
   if (!monitor_.ScanOut(*this, cursor_on)) return;
   const PictureChanges& changes = monitor_.TakeChanges();
   const std::span<const uint32_t> pixels = monitor_.Pixels();
+  bool wake = false;
   {
     std::lock_guard lock(hand_over_.mutex);
     HandOver& h = hand_over_;
@@ -131,8 +138,10 @@ void SdlPc::ScanOut() {
       }
     }
     ++h.sequence;
+    h.retrace_ns = RetraceStartNs(retrace);
+    wake = h.wake_at_scan_out;
   }
-  hand_over_.main_wake.notify_one();
+  if (wake) hand_over_.main_wake.notify_one();
 }
 
 // The window, its presenter and the main thread's loop.
@@ -167,6 +176,9 @@ class SdlWindowImpl final : public SdlWindow {
   void ToggleFullScreen();
   // Under the hand-over's lock: the scan-outs since the last take.
   void TakeScanOutLocked();
+  // Under the lock, before the loop sleeps: until when, and whether a
+  // scan-out wakes it sooner.
+  uint64_t WakeNsLocked(uint64_t now_ns, uint64_t next_present_ns, bool owed);
   void Present();
 
   SDL_Window* window_;
@@ -185,6 +197,7 @@ class SdlWindowImpl final : public SdlWindow {
   int width_ = 0;
   int height_ = 0;
   uint64_t taken_sequence_ = 0;
+  uint64_t taken_retrace_ns_ = 0;
   PictureChanges pending_;
   RefreshChooser chooser_;
 };
@@ -230,7 +243,8 @@ void SdlWindowImpl::RunOnMainThread(const std::function<void(SDL_Window*)>& run)
 // handed over before the take. Presents with vsync wait for the refresh
 // themselves; without it they are paced to the display's rate. Between
 // passes the thread sleeps until a scan-out, a task or the program's end
-// wakes it, or one retrace period has gone by (for the events).
+// wakes it, or one retrace period has gone by (for the events); on the
+// surface, until the program's next retrace instead (see WakeNsLocked).
 void SdlWindowImpl::Loop() {
   uint64_t next_present_ns = 0;
   while (true) {
@@ -259,18 +273,38 @@ void SdlWindowImpl::Loop() {
     }
     if (done) return;
     const bool owed = chooser_.Shown() != taken_sequence_ || repaint_;
-    const uint64_t wake_ns = owed && next_present_ns > now_ns ? next_present_ns : now_ns + kRetraceNs;
     std::unique_lock lock(hand_over_.mutex);
-    hand_over_.main_wake.wait_for(lock, std::chrono::nanoseconds(wake_ns - now_ns), [&] {
+    const uint64_t wake_ns = WakeNsLocked(now_ns, next_present_ns, owed);
+    const uint64_t before_ns = HostMonotonicNs();
+    const uint64_t wait_ns = wake_ns > before_ns ? wake_ns - before_ns : 0;
+    hand_over_.main_wake.wait_for(lock, std::chrono::nanoseconds(wait_ns), [&] {
       return hand_over_.program_done || !hand_over_.tasks.empty() || (!owed && hand_over_.sequence != taken_sequence_);
     });
   }
+}
+
+// The surface shows each scan-out as the program's grid brings it, so the
+// thread need not be woken by each: a wake-up from the program's core to an
+// idle one costs the program more than the hand-over itself. It wakes
+// itself a quarter of a period before the retrace after the one the picture
+// shown was made for: the program has handed over the next picture by then
+// (it scans out before it waits for the retrace) and cannot have made the
+// one after, so none is passed over. Where that one was not there yet (the
+// program ran late, or shows a still picture), the next scan-out wakes it.
+// Elsewhere each scan-out wakes it, for the display-rate policy.
+uint64_t SdlWindowImpl::WakeNsLocked(uint64_t now_ns, uint64_t next_present_ns, bool owed) {
+  const uint64_t due_ns = taken_retrace_ns_ + kRetraceNs - kRetraceNs / 4;
+  const bool on_grid = presenter_->FollowsRetrace() && !owed && due_ns > now_ns;
+  hand_over_.wake_at_scan_out = !on_grid;
+  if (on_grid) return due_ns;
+  return owed && next_present_ns > now_ns ? next_present_ns : now_ns + kRetraceNs;
 }
 
 void SdlWindowImpl::TakeScanOutLocked() {
   HandOver& h = hand_over_;
   if (h.sequence == taken_sequence_) return;
   taken_sequence_ = h.sequence;
+  taken_retrace_ns_ = h.retrace_ns;
   chooser_.ScanOutDone(taken_sequence_);
   if (h.whole || h.width != width_ || h.height != height_) {
     width_ = h.width;

@@ -58,6 +58,7 @@ class SurfacePresenter final : public WindowPresenter {
 
   bool Present(const PictureView& picture, const PictureChanges& changes, bool repaint) override;
   std::string Description() const override { return "surface"; }
+  bool FollowsRetrace() const override { return true; }
 
  private:
   bool Prepare(SDL_Surface* surface, int source_width, int source_height);

@@ -49,6 +49,10 @@ class WindowPresenter {
   // vsync. The surface and a renderer with vsync need none (the surface
   // shows each scan-out as the program's grid brings it).
   virtual bool NeedsPacing() const { return false; }
+  // Whether each picture shows as soon as it is presented, the program's
+  // retrace grid being the only clock (the surface): the caller may then
+  // present on that grid rather than at each scan-out.
+  virtual bool FollowsRetrace() const { return false; }
 };
 
 enum class Scaling { Sharp, Nearest };
