@@ -16,24 +16,39 @@ bare=${BARE_PUT:-$(dirname "$exe")/bench/live/bare_put}
 . "$(dirname "$0")/../../tests/live/common.sh"
 make_scratch
 start_x_server
-hz=$(getconf CLK_TCK)
-ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# CPU time in nanoseconds: the sum over the process's threads of the time
+# the scheduler ran them (schedstat), where /proc/PID/stat counts whole
+# clock ticks, a hundredth of a second, too coarse for a share of 1 %. No
+# thread starts or ends in the stretch measured ("No Sound": no audio
+# thread); where schedstat is missing, the ticks are taken.
+cpu_ns() {
+  local task total=0 run
+  if [ -r "/proc/$1/schedstat" ]; then
+    for task in /proc/"$1"/task/*/schedstat; do
+      read -r run _ <"$task" 2>/dev/null || continue
+      total=$(( total + run ))
+    done
+    echo "$total"
+  else
+    awk -v hz="$(getconf CLK_TCK)" '{ printf "%d\n", ($14 + $15) * 1e9 / hz }' "/proc/$1/stat"
+  fi
+}
 load() { cut -d' ' -f1 /proc/loadavg; }
 # Sets cpu_pct and x_pct: the CPU share of $program_pid and of the X server
 # over the next $seconds (and cpu_exact, unrounded, for the medians).
 measure() {
-  local start_ticks start_x_ticks start_ns end_ticks end_x_ticks end_ns
-  start_ticks=$(ticks "$program_pid")
-  start_x_ticks=$(ticks "$xvfb_pid")
+  local start_cpu start_x_cpu start_ns end_cpu end_x_cpu end_ns
+  start_cpu=$(cpu_ns "$program_pid")
+  start_x_cpu=$(cpu_ns "$xvfb_pid")
   start_ns=$(date +%s%N)
   sleep "$seconds"
-  end_ticks=$(ticks "$program_pid")
-  end_x_ticks=$(ticks "$xvfb_pid")
+  end_cpu=$(cpu_ns "$program_pid")
+  end_x_cpu=$(cpu_ns "$xvfb_pid")
   end_ns=$(date +%s%N)
-  read -r cpu_s wall_s cpu_pct x_pct cpu_exact < <(awk -v t=$(( end_ticks - start_ticks )) \
-    -v x=$(( end_x_ticks - start_x_ticks )) -v hz="$hz" -v ns=$(( end_ns - start_ns )) 'BEGIN {
-    wall = ns / 1e9; share = 100 * t / hz / wall
-    printf "%.2f %.2f %.1f %.1f %.4f\n", t / hz, wall, share, 100 * x / hz / wall, share }')
+  read -r cpu_s wall_s cpu_pct x_pct cpu_exact < <(awk -v t=$(( end_cpu - start_cpu )) \
+    -v x=$(( end_x_cpu - start_x_cpu )) -v ns=$(( end_ns - start_ns )) 'BEGIN {
+    share = 100 * t / ns
+    printf "%.3f %.2f %.2f %.1f %.4f\n", t / 1e9, ns / 1e9, share, 100 * x / ns, share }')
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { printf "%.2f\n", v[int((NR + 1) / 2)] }'; }
 
