@@ -219,7 +219,7 @@ TEST(Monitor, ReportsTheRowsThatChangedSinceTheLastTake) {
     const PictureChanges changes = monitor.TakeChanges();
     EXPECT_EQ(changes.whole, c.whole) << c.name;
     EXPECT_EQ(changes.spans, c.spans) << c.name;
-    EXPECT_EQ(changes.bands, c.bands) << c.name;
+    EXPECT_EQ(BandsOfSpans(changes.spans), c.bands) << c.name;
     EXPECT_EQ(monitor.Width(), c.width) << c.name;
     EXPECT_EQ(monitor.Height(), c.height) << c.name;
     // Taken: nothing is left until the next change.
@@ -249,7 +249,7 @@ TEST(Monitor, ChangesAddUpUntilTaken) {
   monitor.ScanOut(pc, false);
   const PictureChanges both = monitor.TakeChanges();
   EXPECT_EQ(both.spans, (std::vector<RowSpan>{{100, 7, 8}, {30, 9, 10}}));
-  EXPECT_EQ(both.bands, (std::vector<SourceBand>{{30, 31, 9, 10}, {100, 101, 7, 8}}));
+  EXPECT_EQ(BandsOfSpans(both.spans), (std::vector<SourceBand>{{30, 31, 9, 10}, {100, 101, 7, 8}}));
   pc.DisplayMemory()[0] = 4;
   monitor.ScanOut(pc, false);
   pc.WritePalette(4, 0, 63, 0);

@@ -120,6 +120,7 @@ TEST(SurfacePaint, PaintingTheChangedSpansOverThePreviousPictureEqualsAFullPaint
       monitor.ScanOut(pc, false);
       const platform::PictureChanges changes = monitor.TakeChanges();
       ASSERT_FALSE(changes.whole);
+      const std::vector<SourceBand> bands = platform::BandsOfSpans(changes.spans);
       platform::PaintSpans(monitor.Pixels(), changes.spans, map, platform::WindowPixels{window.data(), width});
       std::vector<uint32_t> full(window.size());
       platform::ScaleFrame(monitor.Pixels(), map, 0, platform::WindowPixels{full.data(), width});
@@ -127,7 +128,7 @@ TEST(SurfacePaint, PaintingTheChangedSpansOverThePreviousPictureEqualsAFullPaint
       for (std::size_t i = 0; i < window.size(); ++i) {
         if (window[i] == previous[i]) continue;
         const int x = static_cast<int>(i) % width, y = static_cast<int>(i) / width;
-        const bool inside = std::any_of(changes.bands.begin(), changes.bands.end(), [&](const SourceBand& band) {
+        const bool inside = std::any_of(bands.begin(), bands.end(), [&](const SourceBand& band) {
           const platform::PixelRect r = platform::BandWindowRect(map, band);
           return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
         });

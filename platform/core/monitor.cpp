@@ -187,7 +187,6 @@ const PictureChanges& Monitor::TakeChanges() {
   taken_.spans.swap(spans_);
   spans_.clear();
   if (whole_) taken_.spans.clear();
-  taken_.bands = whole_ ? std::vector<SourceBand>{} : BandsOfSpans(taken_.spans);
   whole_ = false;
   return taken_;
 }

@@ -62,7 +62,9 @@ struct PictureChanges {
   // The changed spans, top row first, left to right on a row; a row may
   // repeat when several scan-outs passed since the last take.
   std::vector<RowSpan> spans;
-  // The same changes as at most kMostBands bands, top to bottom.
+  // The same changes as at most kMostBands bands, top to bottom. The
+  // monitor leaves them out; a front end that hands bands to a display
+  // server makes them with BandsOfSpans when it does.
   std::vector<SourceBand> bands;
   bool None() const { return !whole && spans.empty(); }
 };
@@ -83,7 +85,8 @@ class Monitor {
   std::span<const uint32_t> Pixels() const { return {pixels_.data(), static_cast<std::size_t>(width_) * height_}; }
 
   // The changes since the last call (the whole picture at the first), and
-  // forgets them. The answer holds until the next call.
+  // forgets them; the bands are left empty. The answer holds until the next
+  // call.
   const PictureChanges& TakeChanges();
 
  private:
