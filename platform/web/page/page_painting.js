@@ -77,7 +77,14 @@
       sizeCanvas();
     }
     picture.data.set(pixels);
-    if (!paintPending) {
+    // Painted as it comes: the canvas is desynchronized, so its pictures go
+    // to the display compositor on their own, which shows the latest at each
+    // refresh, and the page runs no frame of its own (style, pre-paint,
+    // commit) for them, as an animation-frame callback would have it do. A
+    // hidden page paints once it shows again.
+    if (!document.hidden) {
+      paint();
+    } else if (!paintPending) {
       paintPending = true;
       window.requestAnimationFrame(paint);
     }
@@ -90,8 +97,7 @@
     }
   }
 
-  // The most recent scan-out, at the display refresh after it; a still
-  // picture asks for no refreshes at all.
+  // The most recent scan-out; a still picture is not painted again.
   let firstPictureMs = null;
   let firstTitleMs = null;
   function paint() {
