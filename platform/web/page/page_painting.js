@@ -1,6 +1,6 @@
-// vexilune's page, the picture: the program's scan-outs painted at the next
-// display refresh, scaled sharp into the largest 4:3 rectangle of whole
-// device pixels the stage holds.
+// vexilune's page, the picture: the program's scan-outs painted as they
+// come (the display shows the latest at each refresh), scaled sharp into the
+// largest 4:3 rectangle of whole device pixels the stage holds.
 'use strict';
 
 (function (page) {
