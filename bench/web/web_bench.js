@@ -18,7 +18,7 @@ const puppeteer = require(path.join(puppeteerDir, 'node_modules', 'puppeteer-cor
 const kRuns = 5;
 const kBenchPairs = 7;
 const kCpuWindowS = 10;
-const kPageRounds = Number(process.env.VEXILUNE_BENCH_ROUNDS || 3);
+const kPageRounds = Number(process.env.VEXILUNE_BENCH_ROUNDS || 5);
 const pageOnly = process.env.VEXILUNE_BENCH_PAGE_ONLY === '1';
 // The audio output device at 44100 Hz, stereo, 16 bits.
 const kSoundConfig = Buffer.from('0300ffffffffffffffff44ac0a00', 'hex');
@@ -101,9 +101,25 @@ function sizes() {
   console.log(`site: ${raw} bytes, ${total} bytes gzip -9 (${(total / 1024).toFixed(1)} KiB)`);
 }
 
-// CPU seconds (user + system) of a process and of each of its descendants.
+// CPU seconds of a thread: the scheduler's own count of its time on a CPU
+// (nanoseconds, /proc/…/schedstat) where the kernel keeps it; otherwise user
+// + system time in ticks, which a thread that wakes some hundred times a
+// second for a fraction of a tick gets only as a sample.
+const tick = 100; // USER_HZ on Linux
+const schedstat = (() => {
+  try {
+    return Number(fs.readFileSync('/proc/self/schedstat', 'utf8').split(' ')[0]) > 0;
+  } catch (error) {
+    return false;
+  }
+})();
+function threadCpu(task, times) {
+  if (schedstat) return Number(fs.readFileSync(`${task}/schedstat`, 'utf8').split(' ')[0]) / 1e9;
+  return (Number(times[11]) + Number(times[12])) / tick;
+}
+
+// CPU seconds of a process's threads, and of each of its descendants'.
 function processTree(rootPid) {
-  const tick = 100; // USER_HZ on Linux
   const all = fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d));
   const parents = new Map();
   const info = new Map();
@@ -120,9 +136,9 @@ function processTree(rootPid) {
         const task = fs.readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
         const name = task.slice(task.indexOf('(') + 1, task.lastIndexOf(')')).replace(/[0-9]+$/, '');
         const times = task.slice(task.lastIndexOf(')') + 2).split(' ');
-        threads.set(tid, { name, cpu: (Number(times[11]) + Number(times[12])) / tick });
+        threads.set(tid, { name, cpu: threadCpu(`/proc/${pid}/task/${tid}`, times) });
       }
-      info.set(pid, { cpu: (Number(fields[11]) + Number(fields[12])) / tick, type: service ? `${type} ${service}` : type, threads });
+      info.set(pid, { type: service ? `${type} ${service}` : type, threads });
     } catch (error) {
       // The process ended meanwhile.
     }
@@ -147,16 +163,18 @@ async function cpuWindow(browser, seconds) {
   const after = processTree(pid);
   const byType = new Map();
   // The renderer's and the GPU process's threads, by name (cut to 15
-  // characters by Linux; a process's main thread is named chromium).
+  // characters by Linux; a process's main thread is named chromium). A
+  // thread that ended within the window is left out.
   const byThread = new Map();
   for (const [p, now] of after) {
     const then = before.get(p);
-    byType.set(now.type, (byType.get(now.type) || 0) + now.cpu - (then ? then.cpu : 0));
-    if (now.type !== 'renderer' && now.type !== 'gpu-process') continue;
     for (const [tid, thread] of now.threads) {
       const was = then && then.threads.get(tid);
+      const cpu = thread.cpu - (was ? was.cpu : 0);
+      byType.set(now.type, (byType.get(now.type) || 0) + cpu);
+      if (now.type !== 'renderer' && now.type !== 'gpu-process') continue;
       const key = `${now.type === 'renderer' ? 'renderer' : 'GPU'} ${thread.name}`;
-      byThread.set(key, (byThread.get(key) || 0) + thread.cpu - (was ? was.cpu : 0));
+      byThread.set(key, (byThread.get(key) || 0) + cpu);
     }
   }
   const share = (type) => (100 * (byType.get(type) || 0)) / wall;
@@ -185,6 +203,7 @@ const cost = (m) => m.renderer + m.gpu;
 // is a whole multiple (1600×1200); then the show's page while hidden behind
 // another tab; then navigation to the first title picture.
 async function pageCosts() {
+  console.log(`  (CPU time by thread from ${schedstat ? 'the scheduler (schedstat)' : 'user + system ticks'}; ${kPageRounds} rounds of ${kCpuWindowS} s; load ${os.loadavg()[0].toFixed(1)})`);
   const server = await serve(siteDir);
   const bare = await serve(path.join(__dirname, 'bare'));
   const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
@@ -206,15 +225,23 @@ async function pageCosts() {
     const sizes = [['1280×800', { width: 1280, height: 800 }, 'sharp', 1.15], ['1600×1200 fit', { width: 1606, height: 1300 }, 'put', 1.3]];
     for (const [name, viewport, against, target] of sizes) {
       const ratios = { put: [], sharp: [] };
+      // The picture's size on the page, for the bare pages: the show's fit.
+      const probe = await showPlaying(browser, server.url, viewport);
+      const fit = await probe.evaluate(() => ['width', 'height'].map((side) => parseFloat(document.getElementById('screen').style[side])));
+      await probe.close();
       for (let round = 0; round < kPageRounds; ++round) {
-        let fit = null;
-        const show = await measure(async () => {
-          const page = await showPlaying(browser, server.url, viewport);
-          fit = await page.evaluate(() => ['width', 'height'].map((side) => parseFloat(document.getElementById('screen').style[side])));
-          return page;
-        });
-        const put = await measure(barePage(viewport, fit, false));
-        const sharp = await measure(barePage(viewport, fit, true));
+        // The three pages in turn, in the opposite order every other round,
+        // so that a drift of the machine's speed weighs on none of them
+        // more than on the others.
+        const pages = [
+          ['show', () => measure(() => showPlaying(browser, server.url, viewport))],
+          ['put', () => measure(barePage(viewport, fit, false))],
+          ['sharp', () => measure(barePage(viewport, fit, true))],
+        ];
+        if (round % 2 === 1) pages.reverse();
+        const m = {};
+        for (const [kind, run] of pages) m[kind] = await run();
+        const { show, put, sharp } = m;
         ratios.put.push(cost(show) / cost(put));
         ratios.sharp.push(cost(show) / cost(sharp));
         console.log(`  ${name}, round ${round + 1} (picture ${fit.join('×')} CSS px):`);
@@ -222,10 +249,11 @@ async function pageCosts() {
         console.log(`    bare put page   ${figure(put)}`);
         console.log(`    bare sharp page ${figure(sharp)}`);
         console.log(`    busiest threads, show: ${show.threads.join(', ')}`);
+        console.log(`    busiest threads, bare put page: ${put.threads.join(', ')}`);
       }
       for (const kind of ['put', 'sharp']) {
         const goal = kind === against ? ` (target ≤ ${target})` : '';
-        console.log(`${name}: the show's page / the bare ${kind} page, renderer + GPU, round by round: median ${median(ratios[kind]).toFixed(2)}, spread ${spread(ratios[kind])}${goal}`);
+        console.log(`${name}: the show's page / the bare ${kind} page, renderer + GPU, round by round: median ${median(ratios[kind]).toFixed(2)}, spread ${spread(ratios[kind])}${goal}, load ${os.loadavg()[0].toFixed(1)}`);
       }
     }
 

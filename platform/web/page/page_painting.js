@@ -1,6 +1,6 @@
-// vexilune's page, the picture: the program's scan-outs painted at the next
-// display refresh, scaled sharp into the largest 4:3 rectangle of whole
-// device pixels the stage holds.
+// vexilune's page, the picture: the program's scan-outs painted as they
+// come (the display shows the latest at each refresh), scaled sharp into the
+// largest 4:3 rectangle of whole device pixels the stage holds.
 'use strict';
 
 (function (page) {
@@ -77,7 +77,14 @@
       sizeCanvas();
     }
     picture.data.set(pixels);
-    if (!paintPending) {
+    // Painted as it comes: the canvas is desynchronized, so its pictures go
+    // to the display compositor on their own, which shows the latest at each
+    // refresh, and the page runs no frame of its own (style, pre-paint,
+    // commit) for them, as an animation-frame callback would have it do. A
+    // hidden page paints once it shows again.
+    if (!document.hidden) {
+      paint();
+    } else if (!paintPending) {
       paintPending = true;
       window.requestAnimationFrame(paint);
     }
@@ -90,8 +97,7 @@
     }
   }
 
-  // The most recent scan-out, at the display refresh after it; a still
-  // picture asks for no refreshes at all.
+  // The most recent scan-out; a still picture is not painted again.
   let firstPictureMs = null;
   let firstTitleMs = null;
   function paint() {
