@@ -88,17 +88,29 @@ function showTimes() {
   console.log(`  node / native, run by run: median ${median(ratios).toFixed(2)}, spread ${spread(ratios)}`);
 }
 
+// Files of the site that a visit does not load: the source archive (a
+// download the visitor asks for), the scripts that serve the folder, and the
+// card's picture, which only link previews fetch.
+const kNotLoadedByAVisit = new Set(['vexilune-source.tar.gz', 'serve.sh', 'serve.bat', 'preview.png']);
+
 function sizes() {
   let total = 0;
   let raw = 0;
+  let offered = 0;
   for (const name of fs.readdirSync(siteDir).sort()) {
     const bytes = fs.readFileSync(path.join(siteDir, name));
     const gzipped = zlib.gzipSync(bytes, { level: 9 }).length;
-    total += gzipped;
-    raw += bytes.length;
-    console.log(`  ${name.padEnd(16)} ${String(bytes.length).padStart(8)} bytes, ${String(gzipped).padStart(7)} gzip -9`);
+    const loaded = !kNotLoadedByAVisit.has(name);
+    if (loaded) {
+      total += gzipped;
+      raw += bytes.length;
+    } else {
+      offered += bytes.length;
+    }
+    console.log(`  ${name.padEnd(22)} ${String(bytes.length).padStart(8)} bytes, ${String(gzipped).padStart(7)} gzip -9${loaded ? '' : ' (not loaded by a visit)'}`);
   }
-  console.log(`site: ${raw} bytes, ${total} bytes gzip -9 (${(total / 1024).toFixed(1)} KiB)`);
+  console.log(`what a visit loads: ${raw} bytes, ${total} bytes gzip -9 (${(total / 1024).toFixed(1)} KiB)`);
+  console.log(`besides, on the site and not loaded by a visit: ${offered} bytes`);
 }
 
 // CPU seconds of a thread: the scheduler's own count of its time on a CPU
