@@ -34,6 +34,13 @@ void HostFinished();
 // one may be there.
 bool HostMayHaveGpu();
 
+// Whether a timed wait on a condition variable ends within a fraction of a
+// millisecond of its deadline, as on Linux. Windows ends it on its scheduler
+// tick, 15.6 ms unless a program asks for a finer one (HostSleepUntilNs
+// has a timer of its own): a wait for the next retrace could end after the
+// one behind it.
+bool HostTimedWaitsArePrecise();
+
 // Whether the program runs under wine, whose Direct3D (wined3d) draws with
 // the OpenGL of the system beneath and names an invented adapter.
 bool HostUnderWine();

@@ -96,6 +96,8 @@ bool HostMayHaveGpu() {
   return access("/dev/dri", F_OK) == 0 || access("/dev/nvidia0", F_OK) == 0;
 }
 
+bool HostTimedWaitsArePrecise() { return true; }
+
 bool HostUnderWine() { return false; }
 
 // OpenGL names its renderer itself.

@@ -157,6 +157,8 @@ void HostPumpMessages() {
 
 bool HostQuitAsked() { return console_quit; }
 
+bool HostTimedWaitsArePrecise() { return false; }
+
 void HostFinished() {
   if (finished_event != nullptr) SetEvent(finished_event);
 }

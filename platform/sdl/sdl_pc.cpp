@@ -291,10 +291,11 @@ void SdlWindowImpl::Loop() {
 // (it scans out before it waits for the retrace) and cannot have made the
 // one after, so none is passed over. Where that one was not there yet (the
 // program ran late, or shows a still picture), the next scan-out wakes it.
-// Elsewhere each scan-out wakes it, for the display-rate policy.
+// Elsewhere each scan-out wakes it, for the display-rate policy, and so it
+// does where a timed wait may end a whole scheduler tick late (Windows).
 uint64_t SdlWindowImpl::WakeNsLocked(uint64_t now_ns, uint64_t next_present_ns, bool owed) {
   const uint64_t due_ns = taken_retrace_ns_ + kRetraceNs - kRetraceNs / 4;
-  const bool on_grid = presenter_->FollowsRetrace() && !owed && due_ns > now_ns;
+  const bool on_grid = HostTimedWaitsArePrecise() && presenter_->FollowsRetrace() && !owed && due_ns > now_ns;
   hand_over_.wake_at_scan_out = !on_grid;
   if (on_grid) return due_ns;
   return owed && next_present_ns > now_ns ? next_present_ns : now_ns + kRetraceNs;

@@ -14,10 +14,11 @@
 //   - tasks a test hands to the main thread (RunOnMainThread).
 // Each side holds the mutex only to copy; the scaling, the upload and the
 // present run outside it on the main thread, and the program is never
-// blocked by them. On the window surface the main thread wakes itself on
-// the program's retrace grid, and a scan-out wakes it only when it found
-// none due (see SdlWindowImpl::Loop): a wake-up from another thread costs
-// more than the hand-over itself.
+// blocked by them. On the window surface, where the host's timed waits are
+// precise (not on Windows), the main thread wakes itself on the program's
+// retrace grid, and a scan-out wakes it only when it found none due (see
+// SdlWindowImpl::Loop): a wake-up from another thread costs more than the
+// hand-over itself.
 #pragma once
 
 #include <functional>
