@@ -41,6 +41,26 @@ struct Task {
   bool done = false;
 };
 
+// A copy of a picture, and what changed in it since its changes were last
+// taken: the hand-over holds one, the main thread another.
+struct PictureCopy {
+  std::vector<uint32_t> pixels;
+  int width = 0;
+  int height = 0;
+  // The bands are left to the present.
+  PictureChanges changes{true, {}, {}};
+
+  // Brings the copy up to `from` (`from_width` wide and `from_height`
+  // high), of which `changed` says what changed since the copy last
+  // followed it.
+  void Follow(std::span<const uint32_t> from, int from_width, int from_height, const PictureChanges& changed);
+  void ForgetChanges() {
+    changes.whole = false;
+    changes.spans.clear();
+    changes.bands.clear();
+  }
+};
+
 // Everything the two threads share, under `mutex` (see sdl_pc.h).
 struct HandOver {
   std::mutex mutex;
@@ -53,11 +73,7 @@ struct HandOver {
   bool quit = false;
   // Program to main thread: the newest picture, and what changed in it
   // since the main thread last took it.
-  std::vector<uint32_t> pixels;
-  int width = 0;
-  int height = 0;
-  bool whole = true;
-  std::vector<RowSpan> spans;
+  PictureCopy picture;
   uint64_t sequence = 0;
   // The start of the retrace the newest scan-out shows in.
   uint64_t retrace_ns = 0;
@@ -75,6 +91,24 @@ void CopySpans(std::span<const uint32_t> from, std::vector<uint32_t>& to, int wi
   for (const RowSpan& span : spans) {
     const std::ptrdiff_t start = std::ptrdiff_t{span.row} * width;
     std::copy(from.begin() + start + span.left, from.begin() + start + span.right, to.begin() + start + span.left);
+  }
+}
+
+void PictureCopy::Follow(std::span<const uint32_t> from, int from_width, int from_height,
+                         const PictureChanges& changed) {
+  if (changed.whole || width != from_width || height != from_height) {
+    width = from_width;
+    height = from_height;
+    pixels.assign(from.begin(), from.end());
+    changes.whole = true;
+    changes.spans.clear();
+    return;
+  }
+  CopySpans(from, pixels, width, changed.spans);
+  if (!changes.whole) changes.spans.insert(changes.spans.end(), changed.spans.begin(), changed.spans.end());
+  if (changes.spans.size() > kMostPendingSpans) {
+    changes.whole = true;
+    changes.spans.clear();
   }
 }
 
@@ -118,25 +152,11 @@ void SdlPc::ScanOut() {
   // A still frame (a held picture, no stars) hands nothing over.
   if (!monitor_.ScanOut(*this, cursor_on)) return;
   const PictureChanges& changes = monitor_.TakeChanges();
-  const std::span<const uint32_t> pixels = monitor_.Pixels();
   bool wake = false;
   {
     std::lock_guard lock(hand_over_.mutex);
     HandOver& h = hand_over_;
-    if (changes.whole || h.width != monitor_.Width() || h.height != monitor_.Height()) {
-      h.width = monitor_.Width();
-      h.height = monitor_.Height();
-      h.pixels.assign(pixels.begin(), pixels.end());
-      h.whole = true;
-      h.spans.clear();
-    } else {
-      CopySpans(pixels, h.pixels, h.width, changes.spans);
-      if (!h.whole) h.spans.insert(h.spans.end(), changes.spans.begin(), changes.spans.end());
-      if (h.spans.size() > kMostPendingSpans) {
-        h.whole = true;
-        h.spans.clear();
-      }
-    }
+    h.picture.Follow(monitor_.Pixels(), monitor_.Width(), monitor_.Height(), changes);
     ++h.sequence;
     h.retrace_ns = RetraceStartNs(retrace);
     wake = h.wake_at_scan_out;
@@ -193,12 +213,9 @@ class SdlWindowImpl final : public SdlWindow {
   // The next present shows on the whole window again.
   bool repaint_ = true;
   // The picture as last taken, and its changes not yet shown.
-  std::vector<uint32_t> pixels_;
-  int width_ = 0;
-  int height_ = 0;
+  PictureCopy picture_;
   uint64_t taken_sequence_ = 0;
   uint64_t taken_retrace_ns_ = 0;
-  PictureChanges pending_;
   RefreshChooser chooser_;
 };
 
@@ -307,31 +324,18 @@ void SdlWindowImpl::TakeScanOutLocked() {
   taken_sequence_ = h.sequence;
   taken_retrace_ns_ = h.retrace_ns;
   chooser_.ScanOutDone(taken_sequence_);
-  if (h.whole || h.width != width_ || h.height != height_) {
-    width_ = h.width;
-    height_ = h.height;
-    pixels_ = h.pixels;
-    pending_.whole = true;
-    pending_.spans.clear();
-  } else {
-    CopySpans(h.pixels, pixels_, width_, h.spans);
-    if (!pending_.whole) pending_.spans.insert(pending_.spans.end(), h.spans.begin(), h.spans.end());
-    if (pending_.spans.size() > kMostPendingSpans) {
-      pending_.whole = true;
-      pending_.spans.clear();
-    }
-  }
-  h.whole = false;
-  h.spans.clear();
+  picture_.Follow(h.picture.pixels, h.picture.width, h.picture.height, h.picture.changes);
+  h.picture.ForgetChanges();
 }
 
 void SdlWindowImpl::Present() {
-  if (width_ == 0) return;
-  pending_.bands = pending_.whole ? std::vector<SourceBand>{} : BandsOfSpans(pending_.spans);
-  const PictureView view{pixels_, width_, height_};
+  if (picture_.width == 0) return;
+  PictureChanges& changes = picture_.changes;
+  if (!changes.whole) changes.bands = BandsOfSpans(changes.spans);
+  const PictureView view{picture_.pixels, picture_.width, picture_.height};
   // A renderer that cannot go on hands over to the surface by itself.
-  presenter_->Present(view, pending_, repaint_);
-  pending_ = PictureChanges{};
+  presenter_->Present(view, changes, repaint_);
+  picture_.ForgetChanges();
   repaint_ = false;
 }
 
