@@ -11,15 +11,6 @@ double Noise::Next() {
   return static_cast<double>(state >> 8) / 8388608.0 - 1.0;
 }
 
-double Biquad::Step(double x) {
-  const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-  x2 = x1;
-  x1 = x;
-  y2 = y1;
-  y1 = y;
-  return y;
-}
-
 namespace {
 
 Biquad Normalised(double b0, double b1, double b2, double a0, double a1, double a2) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "biquad.h"
+
 namespace composer {
 
 using Signal = std::vector<double>;
@@ -24,11 +26,7 @@ struct Noise {
 };
 
 // One biquad section (low-pass, high-pass or band-pass).
-struct Biquad {
-  double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-  double Step(double x);
-};
+using dsp::Biquad;
 Biquad LowPass(double cutoff_hz, double q, double rate_hz);
 Biquad HighPass(double cutoff_hz, double q, double rate_hz);
 Biquad BandPass(double centre_hz, double q, double rate_hz);

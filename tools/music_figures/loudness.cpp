@@ -4,23 +4,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/composer/biquad.h"
+
 namespace music_loudness {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-struct Biquad {
-  double b0, b1, b2, a1, a2;
-  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-  double Step(double x) {
-    const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-    x2 = x1;
-    x1 = x;
-    y2 = y1;
-    y1 = y;
-    return y;
-  }
-};
+using dsp::Biquad;
 
 // The two stages of the K-weighting, designed for any rate from the
 // standard's analogue prototypes: a +4 dB shelf above 1.7 kHz and a
