@@ -1,6 +1,11 @@
 // What the window program needs from its operating system beyond SDL: the
 // monotonic clock, a sleep on it, and the ways besides the window that a
 // user ends the program (a closed terminal, the console's Ctrl+C).
+//
+// Threads: HostMonotonicNs, HostTimedWaitsArePrecise and HostUnderWine
+// from any thread; HostSleepUntilNs from one thread at a time, the
+// program's (on Windows every sleep waits on the same timer); everything
+// else from the main thread, the one that made the window.
 #pragma once
 
 #include <cstdint>
