@@ -1,13 +1,16 @@
 // The module player's stereo mix: each channel sounds on its Amiga side and,
-// a third as loud, on the other.
+// a third as loud, on the other. And the unheard mix of "No Sound" keeps
+// every tick of the song where the show's mix has it.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "mod_builder.h"
 #include "platform/player/xmp_player.h"
+#include "test_support.h"
 
 namespace {
 
@@ -39,6 +42,41 @@ TEST(XmpPlayer, EveryChannelReachesBothSidesAtModerateSeparation) {
     const double expected = (100.0 - platform::kStereoMixPercent) / (100.0 + platform::kStereoMixPercent);
     EXPECT_NEAR(std::sqrt(far / near), expected, 0.02) << "channel " << c.channel;
     EXPECT_GT(std::sqrt(far / near), 0.2) << "channel " << c.channel << " is panned hard";
+  }
+}
+
+// The status at every frame of the committed song, once through, in the
+// show's mix and in the unheard one, at the slowest rate the setup offers
+// and the usual one.
+TEST(XmpPlayer, UnheardMixPlaysEveryTickAtTheSameFrame) {
+  ASSERT_TRUE(test_support::CommittedFile("assets/vexilune.mod"));
+  const std::vector<uint8_t> bytes =
+      test_support::ReadFile(std::filesystem::path(VEXILUNE_SOURCE_DIR) / "assets/vexilune.mod");
+  constexpr uint32_t kBlock = 64;
+  for (const uint32_t rate : {uint32_t{11025}, uint32_t{44100}}) {
+    platform::XmpPlayer heard, unheard;
+    std::string error;
+    ASSERT_TRUE(heard.Load(bytes, error)) << error;
+    ASSERT_TRUE(unheard.Load(bytes, error)) << error;
+    ASSERT_TRUE(heard.Start(platform::OutputInfo{rate, true, true, 0, 0}, 0, 0));
+    ASSERT_TRUE(unheard.StartUnheard(rate, 0, 0));
+    std::vector<uint8_t> heard_out(kBlock * 4), unheard_out(kBlock);
+    uint64_t frame = 0;
+    uint32_t rows = 0;
+    while (true) {
+      heard.Render(heard_out.data(), kBlock);
+      unheard.Render(unheard_out.data(), kBlock);
+      const uint64_t end = frame + kBlock;
+      for (; frame < end; ++frame) {
+        const platform::PlayStatus expected = heard.StatusAt(frame);
+        ASSERT_EQ(unheard.StatusAt(frame), expected) << "at " << rate << " Hz, frame " << frame;
+      }
+      const platform::PlayStatus now = heard.StatusAt(frame - 1);
+      if (now.loop_count > 0) break;
+      rows = now.rows_started;
+    }
+    // Once through the song: its positions, each of 64 rows.
+    EXPECT_GT(rows, 64u * 20) << rate << " Hz";
   }
 }
 

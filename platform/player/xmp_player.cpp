@@ -45,6 +45,14 @@ void XmpPlayer::Release() {
 }
 
 bool XmpPlayer::Start(const OutputInfo& format, uint16_t position, uint64_t first_frame) {
+  return StartMix(format, position, first_frame, true);
+}
+
+bool XmpPlayer::StartUnheard(uint32_t rate_hz, uint16_t position, uint64_t first_frame) {
+  return StartMix(UnheardFormat(rate_hz), position, first_frame, false);
+}
+
+bool XmpPlayer::StartMix(const OutputInfo& format, uint16_t position, uint64_t first_frame, bool heard) {
   End();
   if (!loaded_) return false;
   int flags = 0;
@@ -52,6 +60,7 @@ bool XmpPlayer::Start(const OutputInfo& format, uint16_t position, uint64_t firs
   if (!format.stereo) flags |= XMP_FORMAT_MONO;
   if (xmp_start_player(Context(context_), static_cast<int>(format.rate_hz), flags) != 0) return false;
   ApplyShowSettings(context_);
+  if (!heard) xmp_set_player(Context(context_), XMP_PLAYER_INTERP, XMP_INTERP_NEAREST);
   // After the last position the song starts over at position 0, whatever
   // the module's restart byte says.
   xmp_module_info info{};

@@ -28,6 +28,9 @@ inline constexpr int kMasterVolumePercent = 100;
 // calls this once after xmp_start_player.
 void ApplyShowSettings(void* context);
 
+// What XmpPlayer::StartUnheard renders: mono, 8 bits, at `rate_hz`.
+inline OutputInfo UnheardFormat(uint32_t rate_hz) { return OutputInfo{rate_hz, false, false, 0, 0}; }
+
 class XmpPlayer {
  public:
   XmpPlayer();
@@ -48,6 +51,12 @@ class XmpPlayer {
   // Starts the player in `format` at `position`, row 0; the first frame it
   // renders is frame `first_frame` of the output stream.
   bool Start(const OutputInfo& format, uint16_t position, uint64_t first_frame);
+  // The same for a mix nobody hears (the "No Sound" device): at `rate_hz`,
+  // but mono, 8 bits and from the nearest sample, less than half the work
+  // of the show's mix. Every tick starts at the same frame and plays the
+  // same row as in the show's mix at that rate. Render then writes one byte
+  // a frame.
+  bool StartUnheard(uint32_t rate_hz, uint16_t position, uint64_t first_frame);
   void End();
   // False once the module has ended, even while Render (on another thread)
   // has just ended it.
@@ -61,6 +70,7 @@ class XmpPlayer {
   PlayStatus StatusAt(uint64_t frame) const;
 
  private:
+  bool StartMix(const OutputInfo& format, uint16_t position, uint64_t first_frame, bool heard);
   void NextTick();
 
   void* context_ = nullptr;
