@@ -4,14 +4,17 @@
 # peak resident memory up to the end of that stretch; then, in turn on the
 # same server, the floor: a bare SDL program that puts its whole 960×720
 # window surface, never filled, at every retrace (bare_put), over as long a
-# stretch. With several pairs the two alternate and the medians follow.
-# usage: cpu_share.sh <vexilune> <assets directory> [seconds] [pairs]
+# stretch; then the floor of the window's two threads: the same program
+# with a thread of its own that sleeps to each retrace and wakes the main
+# thread, which puts (bare_put --two-threads). With several rounds the
+# three alternate and the medians follow.
+# usage: cpu_share.sh <vexilune> <assets directory> [seconds] [rounds]
 #   BARE_PUT: the bare program (default: bench/live/bare_put of the vexilune build)
 set -u
 exe=$1
 assets=$2
 seconds=${3:-10}
-pairs=${4:-1}
+rounds=${4:-1}
 bare=${BARE_PUT:-$(dirname "$exe")/bench/live/bare_put}
 . "$(dirname "$0")/../../tests/live/common.sh"
 make_scratch
@@ -52,9 +55,25 @@ measure() {
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { printf "%.2f\n", v[int((NR + 1) / 2)] }'; }
 
-show_runs=() bare_runs=()
-for pair in $(seq "$pairs"); do
-  [ "$pairs" -gt 1 ] && echo "== pair $pair of $pairs, load average $(load)"
+# Measures bare_put with the arguments after the label, and prints its line.
+measure_bare() {
+  local label=$1
+  shift
+  "$bare" "$@" >"$scratch/bare.out" 2>&1 &
+  program_pid=$!
+  timeout 10 xdotool search --sync --name '^bare put$' >/dev/null || { echo "no bare window"; cat "$scratch/bare.out"; exit 1; }
+  sleep 1
+  load_before=$(load)
+  measure
+  kill -TERM "$program_pid"
+  wait_for_exit 10
+  echo "$label: $cpu_pct % of one core (CPU $cpu_s s over $wall_s s wall)"
+  echo "(the X server meanwhile: $x_pct % of one core; load average $load_before to $(load))"
+}
+
+show_runs=() bare_runs=() two_thread_runs=()
+for round in $(seq "$rounds"); do
+  [ "$rounds" -gt 1 ] && echo "== round $round of $rounds, load average $(load)"
   cd "$scratch/show"
   "$exe" >"$scratch/stdout" 2>"$scratch/stderr" &
   program_pid=$!
@@ -87,24 +106,21 @@ for pair in $(seq "$pairs"); do
     echo "bare put program: not built ($bare)"
     continue
   fi
-  "$bare" >"$scratch/bare.out" 2>&1 &
-  program_pid=$!
-  timeout 10 xdotool search --sync --name '^bare put$' >/dev/null || { echo "no bare window"; cat "$scratch/bare.out"; exit 1; }
-  sleep 1
-  load_before=$(load)
-  measure
-  kill -TERM "$program_pid"
-  wait_for_exit 10
-  echo "bare put program: $cpu_pct % of one core (CPU $cpu_s s over $wall_s s wall)"
-  echo "(the X server meanwhile: $x_pct % of one core; load average $load_before to $(load))"
+  measure_bare "bare put program"
   bare_runs+=("$cpu_exact")
+  measure_bare "two-thread bare program" --two-threads
+  two_thread_runs+=("$cpu_exact")
 done
-if [ "$pairs" -gt 1 ]; then
+if [ "$rounds" -gt 1 ]; then
   show_median=$(printf '%s\n' "${show_runs[@]}" | median)
-  echo "vexilune CPU median of $pairs: $show_median % of one core (runs: ${show_runs[*]})"
+  echo "vexilune CPU median of $rounds: $show_median % of one core (runs: ${show_runs[*]})"
   if [ "${#bare_runs[@]}" -gt 0 ]; then
     bare_median=$(printf '%s\n' "${bare_runs[@]}" | median)
-    echo "bare put program median of $pairs: $bare_median % of one core (runs: ${bare_runs[*]})"
+    echo "bare put program median of $rounds: $bare_median % of one core (runs: ${bare_runs[*]})"
     awk -v s="$show_median" -v b="$bare_median" 'BEGIN { if (b > 0) printf "vexilune / bare put program: %.2f (medians)\n", s / b }'
+    two_median=$(printf '%s\n' "${two_thread_runs[@]}" | median)
+    echo "two-thread bare program median of $rounds: $two_median % of one core (runs: ${two_thread_runs[*]})"
+    awk -v s="$show_median" -v b="$two_median" 'BEGIN { if (b > 0) printf "vexilune / two-thread bare program: %.2f (medians)\n", s / b }'
+    awk -v t="$two_median" -v b="$bare_median" 'BEGIN { if (b > 0) printf "two-thread / bare put program: %.2f (medians)\n", t / b }'
   fi
 fi
