@@ -46,14 +46,14 @@ TEST(XmpPlayer, EveryChannelReachesBothSidesAtModerateSeparation) {
 }
 
 // The status at every frame of the committed song, once through, in the
-// show's mix and in the unheard one, at the slowest rate the setup offers
-// and the usual one.
+// show's mix and in the unheard one, at the setup's slowest rate (8000 Hz),
+// at 11,025 Hz and at 44,100 Hz.
 TEST(XmpPlayer, UnheardMixPlaysEveryTickAtTheSameFrame) {
   ASSERT_TRUE(test_support::CommittedFile("assets/vexilune.mod"));
   const std::vector<uint8_t> bytes =
       test_support::ReadFile(std::filesystem::path(VEXILUNE_SOURCE_DIR) / "assets/vexilune.mod");
   constexpr uint32_t kBlock = 64;
-  for (const uint32_t rate : {uint32_t{11025}, uint32_t{44100}}) {
+  for (const uint32_t rate : {uint32_t{8000}, uint32_t{11025}, uint32_t{44100}}) {
     platform::XmpPlayer heard, unheard;
     std::string error;
     ASSERT_TRUE(heard.Load(bytes, error)) << error;
