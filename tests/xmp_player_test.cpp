@@ -60,7 +60,8 @@ TEST(XmpPlayer, UnheardMixPlaysEveryTickAtTheSameFrame) {
     ASSERT_TRUE(unheard.Load(bytes, error)) << error;
     ASSERT_TRUE(heard.Start(platform::OutputInfo{rate, true, true, 0, 0}, 0, 0));
     ASSERT_TRUE(unheard.StartUnheard(rate, 0, 0));
-    std::vector<uint8_t> heard_out(kBlock * 4), unheard_out(kBlock);
+    std::vector<uint8_t> heard_out(kBlock * heard.Format().BytesPerFrame());
+    std::vector<uint8_t> unheard_out(kBlock * unheard.Format().BytesPerFrame());
     uint64_t frame = 0;
     uint32_t rows = 0;
     while (true) {

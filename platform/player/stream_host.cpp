@@ -59,7 +59,6 @@ class StreamMusicHost final : public MusicHost, private StreamSource {
   bool Play(uint16_t position) override {
     if (!open_) {
       // "No Sound": nobody hears the mix, only its ticks count.
-      clocked_format_ = UnheardFormat(format_.rate_hz);
       if (!player_.StartUnheard(format_.rate_hz, position, 0)) return false;
       StartClock(timer_, clock_.RunningMicros(), 0);
       return true;
@@ -85,7 +84,7 @@ class StreamMusicHost final : public MusicHost, private StreamSource {
       }
       FallBackToTimer(heard.frame);
     }
-    return player_.StatusAt(CatchUp(timer_, player_, clocked_format_, clock_.RunningMicros() + kPictureLeadUs, {}));
+    return player_.StatusAt(CatchUp(timer_, player_, player_.Format(), clock_.RunningMicros() + kPictureLeadUs, {}));
   }
 
   void Stop() override {
@@ -116,8 +115,6 @@ class StreamMusicHost final : public MusicHost, private StreamSource {
   // which goes on from what was heard last.
   void FallBackToTimer(uint64_t heard_frame) {
     CloseOutput();
-    // The player goes on in the mix it was started in.
-    clocked_format_ = format_;
     if (player_.Started()) StartClock(timer_, clock_.RunningMicros(), heard_frame);
   }
 
@@ -142,7 +139,6 @@ class StreamMusicHost final : public MusicHost, private StreamSource {
   std::atomic<bool> playing_{false};
   XmpPlayer player_;
   ClockedPlayback timer_;               // program's thread
-  OutputInfo clocked_format_;           // program's thread: what the player renders on the timer
 };
 
 }  // namespace

@@ -49,7 +49,7 @@ bool XmpPlayer::Start(const OutputInfo& format, uint16_t position, uint64_t firs
 }
 
 bool XmpPlayer::StartUnheard(uint32_t rate_hz, uint16_t position, uint64_t first_frame) {
-  return StartMix(UnheardFormat(rate_hz), position, first_frame, false);
+  return StartMix(OutputInfo{rate_hz, false, false, 0, 0}, position, first_frame, false);
 }
 
 bool XmpPlayer::StartMix(const OutputInfo& format, uint16_t position, uint64_t first_frame, bool heard) {
@@ -67,7 +67,7 @@ bool XmpPlayer::StartMix(const OutputInfo& format, uint16_t position, uint64_t f
   xmp_get_module_info(Context(context_), &info);
   if (info.mod != nullptr) info.mod->rst = 0;
   if (position != 0) xmp_set_position(Context(context_), position);
-  bytes_per_frame_ = format.BytesPerFrame();
+  format_ = format;
   tick_data_ = nullptr;
   tick_bytes_ = tick_offset_ = 0;
   next_frame_ = first_frame;
@@ -110,11 +110,12 @@ void XmpPlayer::NextTick() {
 }
 
 void XmpPlayer::Render(uint8_t* out, uint32_t frames) {
-  uint32_t wanted = frames * bytes_per_frame_;
+  const uint32_t bytes_per_frame = format_.BytesPerFrame();
+  uint32_t wanted = frames * bytes_per_frame;
   while (wanted > 0) {
     if (!started_.load(std::memory_order_relaxed)) {
       std::memset(out, 0, wanted);
-      next_frame_ += wanted / bytes_per_frame_;
+      next_frame_ += wanted / bytes_per_frame;
       return;
     }
     if (tick_offset_ >= tick_bytes_) {
@@ -130,7 +131,7 @@ void XmpPlayer::Render(uint8_t* out, uint32_t frames) {
     out += take;
     tick_offset_ += take;
     wanted -= take;
-    next_frame_ += take / bytes_per_frame_;
+    next_frame_ += take / bytes_per_frame;
   }
 }
 

@@ -28,9 +28,6 @@ inline constexpr int kMasterVolumePercent = 100;
 // calls this once after xmp_start_player.
 void ApplyShowSettings(void* context);
 
-// What XmpPlayer::StartUnheard renders: mono, 8 bits, at `rate_hz`.
-inline OutputInfo UnheardFormat(uint32_t rate_hz) { return OutputInfo{rate_hz, false, false, 0, 0}; }
-
 class XmpPlayer {
  public:
   XmpPlayer();
@@ -42,11 +39,11 @@ class XmpPlayer {
   void Release();
   bool Loaded() const { return loaded_; }
 
-  // Threads: Load, Release, Start, End and Render are called by one thread
+  // Threads: Load, Release, the starts, End and Render are called by one thread
   // at a time (the caller keeps them apart, as the stream host does with its
   // lock); Render may run on an audio thread, and ends the player itself when
   // the module stops. Started and StatusAt may be called from any thread
-  // meanwhile.
+  // meanwhile; Format by the thread that starts the player.
 
   // Starts the player in `format` at `position`, row 0; the first frame it
   // renders is frame `first_frame` of the output stream.
@@ -54,9 +51,10 @@ class XmpPlayer {
   // The same for a mix nobody hears (the "No Sound" device): at `rate_hz`,
   // but mono, 8 bits and from the nearest sample, less than half the work
   // of the show's mix. Every tick starts at the same frame and plays the
-  // same row as in the show's mix at that rate. Render then writes one byte
-  // a frame.
+  // same row as in the show's mix at that rate.
   bool StartUnheard(uint32_t rate_hz, uint16_t position, uint64_t first_frame);
+  // The format Render writes in, as the last start set it.
+  const OutputInfo& Format() const { return format_; }
   void End();
   // False once the module has ended, even while Render (on another thread)
   // has just ended it.
@@ -76,7 +74,7 @@ class XmpPlayer {
   void* context_ = nullptr;
   bool loaded_ = false;
   std::atomic<bool> started_{false};
-  uint32_t bytes_per_frame_ = 4;
+  OutputInfo format_;
   const uint8_t* tick_data_ = nullptr;
   uint32_t tick_bytes_ = 0;
   uint32_t tick_offset_ = 0;
