@@ -138,7 +138,7 @@ class StreamMusicHost final : public MusicHost, private StreamSource {
   uint64_t frames_filled_ = 0;          // under render_
   std::atomic<bool> playing_{false};
   XmpPlayer player_;
-  ClockedPlayback timer_;               // program's thread
+  ClockedPlayback timer_;  // program's thread
 };
 
 }  // namespace
